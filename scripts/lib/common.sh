@@ -1,0 +1,55 @@
+# Shared by the scripts: where things are, installing what is missing, and a Wine session.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+JOBS=${JOBS:-$(nproc)}
+
+say() { printf '%s\n' "$*" >&2; }
+die() { say "error: $*"; exit 1; }
+
+# Debian packages the build and the tests need.
+PACKAGES=(cmake ninja-build g++ googletest dpf-source libstb-dev
+          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libgl1 libgl1-mesa-dri
+          libegl-dev libegl1 clang-19 libclang-rt-19-dev valgrind)
+
+# Installs the packages that are not there yet, through sudo when not root.
+ensure_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    command -v apt-get >/dev/null || die "apt-get not found; install by hand: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || die "not root and no sudo; install by hand: ${missing[*]}"
+        sudo=(sudo)
+    fi
+    say "installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq || die "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null ||
+        die "could not install: ${missing[*]}"
+}
+
+# One Xvfb and one persistent wineserver for the whole run; both end with the script.
+start_wine() {
+    export WINEPREFIX="$ROOT/build/windows/wineprefix"
+    export WINEDEBUG=-all LC_ALL=C.UTF-8
+    export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'
+    local display=${KIT_DISPLAY:-:$((90 + RANDOM % 100))}
+    Xvfb "$display" -screen 0 1920x1200x24 -noreset >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=$display
+    trap stop_wine EXIT
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        say "creating the Wine prefix"
+        wineboot -i >/dev/null 2>&1 || true
+    fi
+    wineserver -p >/dev/null 2>&1
+}
+
+stop_wine() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
