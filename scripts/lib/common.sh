@@ -45,7 +45,13 @@ start_wine() {
         say "creating the Wine prefix"
         wineboot -i >/dev/null 2>&1 || true
     fi
-    wineserver -p >/dev/null 2>&1
+    # A server left by wineboot would exit on its own later: replace it by one that stays.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wineserver -p >/dev/null 2>&1 || die "wineserver did not start"
+    # The first program starts Wine's services, which inherit its streams; started here, they hold no pipe
+    # of a test runner open.
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() {
