@@ -182,10 +182,23 @@ std::string Plugin::presetText() const {
 bool Plugin::loadState(std::string_view text) {
     std::vector<StateValue> values;
     std::vector<StateText> texts;
+    std::vector<double> previous(params_.size());
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        previous[i] = params_.value(params_.definitions()[i].id);
+    }
     if (!readState(text, params_, values, &texts)) {
         return false;
     }
-    applyExtras(values, texts);
+    try {
+        applyExtras(values, texts);
+    } catch (...) {
+        // Out of memory part-way: the parameters go back to what they were; the product's texts keep
+        // whatever its own load left, which it applies whole or not at all.
+        for (std::size_t i = 0; i < previous.size(); ++i) {
+            params_.setValue(params_.definitions()[i].id, previous[i]);
+        }
+        throw;
+    }
     loadViewState(values);
     history_.clear();
     otherHistory_.clear();

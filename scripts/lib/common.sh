@@ -10,7 +10,7 @@ die() { say "error: $*"; exit 1; }
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ googletest dpf-source libstb-dev
           g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libgl1 libgl1-mesa-dri
-          libegl-dev libegl1 clang-19 libclang-rt-19-dev valgrind)
+          libegl-dev libegl1 clang-19 libclang-rt-19-dev valgrind locales)
 
 # Installs the packages that are not there yet, through sudo when not root.
 ensure_packages() {
@@ -29,6 +29,15 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -qq || die "apt-get update failed"
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null ||
         die "could not install: ${missing[*]}"
+}
+
+# A decimal-comma locale, so the tests can show that numbers ignore the host's locale.
+ensure_comma_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE.utf-\?8$' && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen &&
+        "${sudo[@]}" locale-gen >/dev/null || say "warning: could not generate de_DE.UTF-8"
 }
 
 # One Xvfb and one persistent wineserver for the whole run; both end with the script.

@@ -69,7 +69,12 @@ TEST(StateWriting, WritesEveryNumberSoItReadsBackExactly) {
 
 TEST(StateWriting, IgnoresTheHostsLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || std::setlocale(LC_ALL, "de_DE") != nullptr;
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German"}) {
+        if (!comma && std::setlocale(LC_ALL, name) != nullptr) {
+            comma = true;
+        }
+    }
     ParamStore params(testParams);
     params.setValue(Level, -1.5);
     std::string text;

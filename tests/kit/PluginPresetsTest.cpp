@@ -1,0 +1,67 @@
+#include "TestProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace kit::testing {
+namespace {
+
+/// A product with two factory presets of one name, over a presets folder of its own.
+class PresetProduct : public TestProduct {
+public:
+    using TestProduct::TestProduct;
+    std::span<const FactoryPreset> factoryPresets() const override { return presets_; }
+
+private:
+    std::vector<FactoryPreset> presets_{{"Twice", "Hardcore", "kit-state 1\nshape=1\n"},
+                                        {"Twice", "Hardcore", "kit-state 1\nshape=2\n"}};
+};
+
+struct PluginPresets : ::testing::Test {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "kit-plugin-presets-test";
+    void SetUp() override {
+        std::filesystem::remove_all(folder);
+#ifdef _WIN32
+        _putenv_s("KIT_PRESETS", folder.string().c_str());
+#else
+        setenv("KIT_PRESETS", folder.c_str(), 1);
+#endif
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+};
+
+TEST_F(PluginPresets, FactoryPresetsWinAndTheLastOfANameCounts) {
+    TestHost host;
+    PresetProduct plugin(host.get(), PluginKind::Effect);
+    plugin.params().setValue(Shape, 0);
+    ASSERT_TRUE(plugin.savePreset("Twice"));
+    ASSERT_TRUE(plugin.loadPreset("Twice"));
+    EXPECT_EQ(plugin.params().value(Shape), 2);
+    EXPECT_EQ(plugin.presetName(), "Twice");
+    EXPECT_EQ(plugin.history().undoSteps().size(), 1u);
+    EXPECT_FALSE(plugin.loadPreset("Missing"));
+    EXPECT_EQ(plugin.history().undoSteps().size(), 1u);
+}
+
+TEST_F(PluginPresets, SavesUnderTheCleanedNameAndLoadsItInANewInstance) {
+    TestHost host;
+    PresetProduct plugin(host.get(), PluginKind::Effect);
+    plugin.params().setValue(Level, -12);
+    plugin.text = "kept";
+    ASSERT_TRUE(plugin.savePreset(" Floor Filler?"));
+    EXPECT_EQ(plugin.presetName(), "Floor Filler");
+    EXPECT_FALSE(plugin.savePreset(" .. "));
+    EXPECT_EQ(plugin.presetName(), "Floor Filler");
+
+    PresetProduct other(host.get(), PluginKind::Effect);
+    const std::vector<std::string> names{"Twice", "Twice", "Floor Filler"};
+    EXPECT_EQ(other.presetNames(), names);
+    ASSERT_TRUE(other.loadPreset("Floor Filler"));
+    EXPECT_EQ(other.params().value(Level), -12);
+    EXPECT_EQ(other.text, "kept");
+}
+
+} // namespace
+} // namespace kit::testing
