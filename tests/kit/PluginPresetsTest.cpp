@@ -20,16 +20,22 @@ private:
 };
 
 struct PluginPresets : ::testing::Test {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "kit-plugin-presets-test";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   (std::string("kit-plugin-presets-") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
-        std::filesystem::remove_all(folder);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
 #ifdef _WIN32
         _putenv_s("KIT_PRESETS", folder.string().c_str());
 #else
         setenv("KIT_PRESETS", folder.c_str(), 1);
 #endif
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 TEST_F(PluginPresets, FactoryPresetsWinAndTheLastOfANameCounts) {
