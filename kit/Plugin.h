@@ -28,6 +28,7 @@ namespace kit {
 
 namespace ui {
 class View;
+struct DragPayload;
 } // namespace ui
 class Modulation;
 
@@ -103,6 +104,18 @@ public:
     [[nodiscard]] std::optional<double> valueFromText(const ParamDef& definition, std::string_view text) const;
     /// False, with nothing changed or queued, for an unknown id or a text that cannot be read.
     bool setParamFromText(ParamId id, std::string_view text);
+
+    // --- Modulation drags [main-thread] ----------------------------------------------------------------------
+    // Each answers false or does nothing when the product has no modulation engine.
+
+    /// A source or macro key may be dropped on this parameter: a "modulation" payload naming a source (0..4)
+    /// or a macro (100 + index), onto a parameter that the table holds and that is not the modulation's own.
+    bool acceptsModulationDrop(ParamId id, const ui::DragPayload& payload);
+    /// Adds a route (amount 0.25, linear) or a macro link (0 to 0.5) and publishes the matrix; nothing when
+    /// refused, when that pair is already linked or when the list is full.
+    void dropModulation(ParamId id, const ui::DragPayload& payload);
+    /// Some route or link of the editor's matrix moves this parameter.
+    bool isModulated(ParamId id);
 
     // --- State [main-thread] ---------------------------------------------------------------------------------
 

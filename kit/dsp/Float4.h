@@ -3,9 +3,27 @@
 // The one small vector type of the DSP code: four floats in an SSE register. SSE2 is part of baseline
 // x86-64, so nothing here needs a newer processor.
 
+#include <cstdint>
 #include <emmintrin.h>
 
 namespace kit::dsp {
+
+/// Four 32-bit integers beside the floats, for bit work on them: exponents, signs, parities.
+struct Int4 {
+    __m128i v;
+
+    Int4(__m128i value) noexcept : v(value) {}
+    explicit Int4(std::int32_t value) noexcept : v(_mm_set1_epi32(value)) {}
+
+    friend Int4 operator+(Int4 a, Int4 b) noexcept { return _mm_add_epi32(a.v, b.v); }
+    friend Int4 operator-(Int4 a, Int4 b) noexcept { return _mm_sub_epi32(a.v, b.v); }
+    friend Int4 operator&(Int4 a, Int4 b) noexcept { return _mm_and_si128(a.v, b.v); }
+    friend Int4 operator|(Int4 a, Int4 b) noexcept { return _mm_or_si128(a.v, b.v); }
+    friend Int4 operator^(Int4 a, Int4 b) noexcept { return _mm_xor_si128(a.v, b.v); }
+    friend Int4 operator<<(Int4 a, int bits) noexcept { return _mm_slli_epi32(a.v, bits); }
+    /// Arithmetic, as for std::int32_t.
+    friend Int4 operator>>(Int4 a, int bits) noexcept { return _mm_srai_epi32(a.v, bits); }
+};
 
 struct Float4 {
     __m128 v;
@@ -36,6 +54,7 @@ struct Float4 {
     }
     friend Float4 operator<(Float4 a, Float4 b) noexcept { return _mm_cmplt_ps(a.v, b.v); }
     friend Float4 operator>(Float4 a, Float4 b) noexcept { return _mm_cmpgt_ps(a.v, b.v); }
+    friend Float4 operator>=(Float4 a, Float4 b) noexcept { return _mm_cmpge_ps(a.v, b.v); }
     /// Largest of the four lanes.
     [[nodiscard]] float maxLane() const noexcept {
         const __m128 pairs = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -46,5 +65,22 @@ struct Float4 {
         return _mm_cvtss_f32(_mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2))));
     }
 };
+
+/// The bits of each lane, and back.
+inline Int4 bitsOf(Float4 x) noexcept {
+    return _mm_castps_si128(x.v);
+}
+inline Float4 fromBits(Int4 bits) noexcept {
+    return _mm_castsi128_ps(bits.v);
+}
+
+/// The nearest integer, ties to even (the processor's default rounding). Lanes outside the int32 range,
+/// infinities and NaNs give INT32_MIN.
+inline Int4 roundToInt(Float4 x) noexcept {
+    return _mm_cvtps_epi32(x.v);
+}
+inline Float4 toFloat(Int4 n) noexcept {
+    return _mm_cvtepi32_ps(n.v);
+}
 
 } // namespace kit::dsp

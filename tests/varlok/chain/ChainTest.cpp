@@ -1,0 +1,145 @@
+#include "kit/dsp/Modulation.h"
+#include "kit/dsp/ModulationParams.h"
+#include "varlok/chain/Chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace qov::varlok {
+namespace {
+
+std::array<kit::ParamDef, chainParamCount + kit::modulationParamCount> tableFor(bool effect) {
+    std::array<kit::ParamDef, kit::modulationParamCount> modulation{};
+    kit::modulationParamDefs(modulation, chainParamCount);
+    return kit::joinParamDefs(chainParamDefs(effect), modulation);
+}
+
+/// A chain over its own parameters, in either mode, at 48 kHz.
+struct ChainRig {
+    explicit ChainRig(std::int32_t mode)
+        : table(tableFor(mode == Chain::EffectMode)), store(table),
+          modulation(store, chainParamCount, kit::Modulation::maxMacros), chain(modulation, mode) {}
+
+    void start(double rate = 48000) {
+        modulation.prepare(rate);
+        chain.prepare(rate);
+        modulation.reset();
+        chain.reset(false);
+    }
+    void switchEverythingOff() {
+        for (const kit::ParamId id : {Disto1On, Disto2On, LimiterOn, GateOn, FeedbackOn, RingOn, CombOn, PhaserOn,
+                                      BoostOn, CleanSubOn, MonoOn}) {
+            store.setValue(id, 0);
+        }
+    }
+    /// Renders the input through the chain in sub-blocks of `block` frames.
+    std::vector<float> run(const std::vector<float>& input, std::uint32_t block = 32) {
+        std::vector<float> left(input.size()), right(input.size());
+        for (std::size_t start = 0; start < input.size(); start += block) {
+            const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(block, input.size() - start));
+            chain.process(input.data() + start, input.data() + start, left.data() + start, right.data() + start, n,
+                          {});
+        }
+        return left;
+    }
+
+    std::array<kit::ParamDef, chainParamCount + kit::modulationParamCount> table;
+    kit::ParamStore store;
+    kit::Modulation modulation;
+    Chain chain;
+};
+
+std::vector<float> testSignal(std::size_t length) {
+    std::vector<float> signal(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        signal[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 110 * static_cast<double>(i) / 48000)) +
+                    (i % 97 == 0 ? 0.25f : 0.0f);
+    }
+    return signal;
+}
+
+TEST(Chain, ReportsTheLatencyOfItsLookAheads) {
+    struct Row {
+        double rate;
+        std::int32_t mode;
+        std::uint32_t latency;
+    };
+    const Row rows[]{{48000, Chain::InstrumentMode, 127},
+                     {48000, Chain::EffectMode, 1567},
+                     {44100, Chain::EffectMode, 1444},
+                     {96000, Chain::EffectMode, 3079}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(Chain::latencySamples(row.rate, row.mode), row.latency) << row.rate << " " << row.mode;
+    }
+}
+
+TEST(Chain, WithEverythingOffItDelaysTheInputByItsLatency) {
+    for (const std::int32_t mode : {Chain::InstrumentMode, Chain::EffectMode}) {
+        ChainRig rig(mode);
+        rig.switchEverythingOff();
+        rig.start();
+        const std::vector<float> input = testSignal(4000);
+        const std::vector<float> output = rig.run(input, 29);
+        const std::uint32_t latency = Chain::latencySamples(48000, mode);
+        for (std::size_t i = latency; i < input.size(); ++i) {
+            ASSERT_NEAR(output[i], input[i - latency], 1e-6) << "mode " << mode << " frame " << i;
+        }
+    }
+}
+
+TEST(Chain, MixAndDeltaBlendTheDelayedDryPath) {
+    struct Row {
+        double mix;
+        bool delta;
+        double wetWeight, dryWeight;
+    };
+    const Row rows[]{{0, false, 0, 1}, {100, true, 1, -1}, {50, false, 0.5, 0.5}};
+    const std::vector<float> input = testSignal(3000);
+    ChainRig wetRig(Chain::InstrumentMode);
+    wetRig.start();
+    const std::vector<float> wet = wetRig.run(input);
+    for (const Row& row : rows) {
+        ChainRig rig(Chain::InstrumentMode);
+        rig.store.setValue(Mix, row.mix);
+        rig.store.setValue(Delta, row.delta ? 1 : 0);
+        rig.start();
+        const std::vector<float> output = rig.run(input);
+        for (std::size_t i = 127; i < input.size(); ++i) {
+            const double expected = row.wetWeight * static_cast<double>(wet[i]) + row.dryWeight * static_cast<double>(input[i - 127]);
+            ASSERT_NEAR(output[i], expected, 1e-5) << "mix " << row.mix << " frame " << i;
+        }
+    }
+}
+
+TEST(Chain, RendersAtMost32FramesACall) {
+    ChainRig rig(Chain::InstrumentMode);
+    rig.start();
+    std::vector<float> input(40, 0.25f), left(40, 7.0f), right(40, 7.0f);
+    rig.chain.process(input.data(), input.data(), left.data(), right.data(), 40, {});
+    EXPECT_NE(left[31], 7.0f);
+    EXPECT_EQ(left[32], 7.0f);
+    EXPECT_EQ(right[39], 7.0f);
+}
+
+TEST(Chain, MeasuresTheRawInputBeforeItsGain) {
+    ChainRig rig(Chain::InstrumentMode);
+    rig.store.setValue(InputGain, -24);
+    rig.start();
+    std::vector<float> input(32, 0.0f), out(32);
+    input[5] = -0.75f;
+    input[9] = std::nanf("");
+    rig.chain.process(input.data(), input.data(), out.data(), out.data(), 32, {});
+    EXPECT_EQ(rig.chain.takeInputPeak(0), 0.75f);
+    EXPECT_EQ(rig.chain.takeInputPeak(0), 0.0f);
+    EXPECT_EQ(rig.chain.inputRing().sample(5), -0.75f);
+    EXPECT_EQ(rig.chain.inputRing().sample(9), 0.0f) << "a sample that is not a number counts as silence";
+    for (const float sample : out) {
+        EXPECT_TRUE(std::isfinite(sample));
+    }
+}
+
+} // namespace
+} // namespace qov::varlok

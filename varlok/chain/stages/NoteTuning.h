@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace qov::varlok {
+
+/// How a tuned stage (Feedback, Ring, Comb) finds its note: a fixed MIDI note, or with `follow` the last
+/// played key moved by `transpose`; either way then detuned by `cents`.
+struct NoteTuning {
+    float note = 33; ///< MIDI note number
+    float cents = 0; ///< hundredths of a semitone
+    bool follow = false;
+    float transpose = 0; ///< semitones, used with follow
+};
+
+/// The key that Follow tunes to until the first note-on arrives.
+inline constexpr float keyBeforeAnyNote = 60;
+
+/// The tuned note in MIDI note numbers, with fractions.
+[[nodiscard]] inline float tunedNote(const NoteTuning& tuning, float lastKey) noexcept {
+    return (tuning.follow ? lastKey + tuning.transpose : tuning.note) + tuning.cents / 100;
+}
+
+/// The pitch of a note: 440 * 2^((note - 69) / 12) Hz.
+[[nodiscard]] inline double noteHz(double note) noexcept {
+    return 440 * std::exp2((note - 69) / 12);
+}
+
+/// The frequency of a tuned loop (Feedback, Comb): held to 20 Hz .. a quarter of the rate, so one period
+/// always fits the line, which holds one period at 20 Hz.
+[[nodiscard]] inline double loopHz(float note, double sampleRateHz) noexcept {
+    return std::clamp(noteHz(note), 20.0, sampleRateHz / 4);
+}
+
+} // namespace qov::varlok

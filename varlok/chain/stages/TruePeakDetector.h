@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qov::varlok {
+
+/// The peak level of one channel between its samples, for the limiter.
+///
+/// Three 32-tap Kaiser-windowed sinc interpolators (beta 4) read the signal at 1/4, 1/2 and 3/4 of the way
+/// from the sample 16 positions back to the next one: four times oversampling. Each of the sample and the
+/// three positions that stands out above both neighbours on a downward-curved parabola is raised to that
+/// parabola's top, which catches most of what falls between the four points: the result sits at most a
+/// small fraction of a decibel below the true peak of the band-limited signal.
+///
+/// The 1/4 and 3/4 filters mirror each other and the 1/2 filter mirrors itself, so sums and differences
+/// of mirrored samples serve all three with half the products.
+///
+/// Every result describes the sample 16 positions back: the delay that the interpolators need.
+class TruePeakDetector {
+public:
+    static constexpr std::size_t taps = 32;
+    static constexpr std::size_t delaySamples = 16;
+    static constexpr std::size_t mostPerBlock = 32;
+
+    /// The interpolators, oldest sample first: filter k reads position (k + 1) / 4 after the sample 16 back.
+    using Filters = std::array<std::array<float, taps>, 3>;
+
+    /// [main-thread] The filters are designed once, in double precision, by the first detector.
+    TruePeakDetector();
+
+    /// [audio-thread] History and previous value to 0.
+    void clear() noexcept;
+
+    /// [audio-thread] `count` (at most 32) finite samples in, the true peaks around the samples 16 back out.
+    /// A peak that cannot exceed `floor` may come out as any value up to `floor`, which spares the filters
+    /// for quiet blocks; a floor below 0 gives every peak exactly. Returns the largest peak given.
+    float truePeaks(const float* x, std::size_t count, float floor, float* peaks) noexcept;
+
+    /// [audio-thread] `count` (at most 32) samples in, the magnitudes of the samples 16 back out. Returns the
+    /// largest.
+    float samplePeaks(const float* x, std::size_t count, float* peaks) noexcept;
+
+private:
+    static constexpr std::size_t kept = taps - 1;
+
+    /// Appends `count` samples to the 31 kept ones; sample i then sits at line_[i + 31], its 32 newest are
+    /// line_[i .. i + 31], and line_ is zero beyond the block, so that groups of four may read past it.
+    void append(const float* x, std::size_t count) noexcept;
+    /// Keeps the 31 newest samples for the next block.
+    void keep(std::size_t count) noexcept;
+
+    alignas(16) std::array<float, kept + mostPerBlock + 1> line_{};
+    float previous_ = 0; // the 3/4 position's magnitude of the previous sample
+};
+
+} // namespace qov::varlok
