@@ -125,7 +125,7 @@ public:
             }
         }
     }
-    void randomize(std::uint32_t seed) override { setParam(Level, -60.0 + seed % 60); }
+    void randomize(std::uint32_t) override { setParam(Level, params().value(Level) == -30 ? -40 : -30); }
 
     std::vector<double> activatedAt;
     std::vector<Piece> pieces;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -17,7 +19,8 @@ std::array<kit::ParamDef, chainParamCount + kit::modulationParamCount> tableFor(
     return kit::joinParamDefs(chainParamDefs(effect), modulation);
 }
 
-/// A chain over its own parameters, in either mode, at 48 kHz.
+/// A chain over its own parameters, in either mode, at 48 kHz. Megabytes of rings and scopes: keep it on
+/// the heap, as the plug-in object is.
 struct ChainRig {
     explicit ChainRig(std::int32_t mode)
         : table(tableFor(mode == Chain::EffectMode)), store(table),
@@ -78,7 +81,8 @@ TEST(Chain, ReportsTheLatencyOfItsLookAheads) {
 
 TEST(Chain, WithEverythingOffItDelaysTheInputByItsLatency) {
     for (const std::int32_t mode : {Chain::InstrumentMode, Chain::EffectMode}) {
-        ChainRig rig(mode);
+        auto rig_ = std::make_unique<ChainRig>(mode);
+        ChainRig& rig = *rig_;
         rig.switchEverythingOff();
         rig.start();
         const std::vector<float> input = testSignal(4000);
@@ -98,11 +102,13 @@ TEST(Chain, MixAndDeltaBlendTheDelayedDryPath) {
     };
     const Row rows[]{{0, false, 0, 1}, {100, true, 1, -1}, {50, false, 0.5, 0.5}};
     const std::vector<float> input = testSignal(3000);
-    ChainRig wetRig(Chain::InstrumentMode);
+    auto wetRig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+    ChainRig& wetRig = *wetRig_;
     wetRig.start();
     const std::vector<float> wet = wetRig.run(input);
     for (const Row& row : rows) {
-        ChainRig rig(Chain::InstrumentMode);
+        auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+        ChainRig& rig = *rig_;
         rig.store.setValue(Mix, row.mix);
         rig.store.setValue(Delta, row.delta ? 1 : 0);
         rig.start();
@@ -115,7 +121,8 @@ TEST(Chain, MixAndDeltaBlendTheDelayedDryPath) {
 }
 
 TEST(Chain, RendersAtMost32FramesACall) {
-    ChainRig rig(Chain::InstrumentMode);
+    auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+    ChainRig& rig = *rig_;
     rig.start();
     std::vector<float> input(40, 0.25f), left(40, 7.0f), right(40, 7.0f);
     rig.chain.process(input.data(), input.data(), left.data(), right.data(), 40, {});
@@ -125,7 +132,8 @@ TEST(Chain, RendersAtMost32FramesACall) {
 }
 
 TEST(Chain, MeasuresTheRawInputBeforeItsGain) {
-    ChainRig rig(Chain::InstrumentMode);
+    auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+    ChainRig& rig = *rig_;
     rig.store.setValue(InputGain, -24);
     rig.start();
     std::vector<float> input(32, 0.0f), out(32);

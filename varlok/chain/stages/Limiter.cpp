@@ -321,7 +321,7 @@ void Limiter::processBlock(float* left, float* right, std::size_t count) noexcep
     zeroNonFinite(left, right, count);
 
     // The weight of every sample; detection looks at the weight before its step.
-    alignas(16) float weights[block];
+    alignas(16) float weights[block]{};
     const float weightBefore = weight_.current;
     const bool weightIsOne = weight_.settled() && weight_.current == 1;
     const bool weightIsZero = weight_.settled() && weight_.current == 0; // off: only the delay stays
