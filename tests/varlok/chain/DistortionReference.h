@@ -96,11 +96,16 @@ private:
 
 inline std::uint32_t referenceLatency(std::uint64_t factor) {
     switch (factor) {
-    case 1: return 0;
-    case 2: return 32;
-    case 4: return 36;
-    case 8: return 38;
-    default: return 39;
+    case 1:
+        return 0;
+    case 2:
+        return 32;
+    case 4:
+        return 36;
+    case 8:
+        return 38;
+    default:
+        return 39;
     }
 }
 
@@ -312,7 +317,8 @@ public:
             gain = other + (gain - other) * crossfade.current;
         }
         driveGain = static_cast<float>(std::pow(10.0, static_cast<double>(x) / 20));
-        outputGain = static_cast<float>(std::pow(10.0, static_cast<double>(gain * autoGain.current + trim.current) / 20));
+        outputGain = static_cast<float>(
+            std::pow(10.0, static_cast<double>(gain * autoGain.current + trim.current) / 20));
     }
 
     float curve(float u) const {
@@ -334,7 +340,8 @@ public:
     bool changed = true;
 
 private:
-    std::array<std::unique_ptr<CurvePair>, 2> banks_{std::make_unique<CurvePair>(), std::make_unique<CurvePair>()};
+    std::array<std::unique_ptr<CurvePair>, 2> banks_{std::make_unique<CurvePair>(),
+                                                     std::make_unique<CurvePair>()};
     std::size_t bank_ = 0;
 };
 
@@ -447,7 +454,8 @@ public:
                 }
             }
             warmUp_ = 0;
-            active_.target = (anyOn_ && requestedFactor_ == currentFactor_ && requestedBands_ == currentBands_) ? 1 : 0;
+            active_.target =
+                (anyOn_ && requestedFactor_ == currentFactor_ && requestedBands_ == currentBands_) ? 1 : 0;
             active_.step();
             stepBands();
             float ol = 0;
@@ -479,7 +487,8 @@ private:
                     o.setFactor(currentFactor_, latency_);
                 }
             }
-            dc_ = static_cast<float>(std::exp(-2 * std::numbers::pi * 5 / (static_cast<double>(currentFactor_) * rate_)));
+            dc_ = static_cast<float>(
+                std::exp(-2 * std::numbers::pi * 5 / (static_cast<double>(currentFactor_) * rate_)));
         }
     }
 
@@ -583,8 +592,12 @@ private:
                         sd[j] = (lj - rj) * 0.5f;
                         break;
                     }
-                    case 1: m[j] = shape(m[j], s, b.stage[s], 0, h); break;
-                    case 2: sd[j] = shape(sd[j], s, b.stage[s], 1, h); break;
+                    case 1:
+                        m[j] = shape(m[j], s, b.stage[s], 0, h);
+                        break;
+                    case 2:
+                        sd[j] = shape(sd[j], s, b.stage[s], 1, h);
+                        break;
                     default:
                         m[j] = shape(m[j], s, b.stage[s], 0, h);
                         sd[j] = shape(sd[j], s, b.stage[s], 1, h);

@@ -1,8 +1,9 @@
+#include "varlok/chain/stages/Distortion.h"
+
 #include "tests/varlok/chain/DistortionReference.h"
 #include "varlok/chain/curves/CurvePair.h"
 #include "varlok/chain/curves/CurveTable.h"
 #include "varlok/chain/stages/CurveShaper.h"
-#include "varlok/chain/stages/Distortion.h"
 #include "varlok/chain/stages/HalfBandFir.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ Stereo mono(std::vector<float> samples) {
 std::vector<float> sine(std::size_t frames, double hz, float amplitude) {
     std::vector<float> out(frames);
     for (std::size_t i = 0; i < frames; ++i) {
-        out[i] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rateHz));
+        out[i] = amplitude *
+                 static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rateHz));
     }
     return out;
 }
@@ -144,13 +146,17 @@ void stereoMode(DistortionSettings& s, std::int32_t first, std::int32_t second) 
 
 std::vector<Scenario> scenarios() {
     return {
-        {"gliding settings at 1x", 24000, false,
+        {"gliding settings at 1x",
+         24000,
+         false,
          {{0, [](DistortionSettings& s) { s = stageOne(); }, true, 0, softKnee, arc},
           {4000, [](DistortionSettings& s) { s.stage[0].morph = 0.6f, s.stage[0].driveDb = 20; }},
           {8000, [](DistortionSettings& s) { s.stage[1] = {true, 6, 0.2f, 0, true, 0, StereoLinked}; }},
           {12000, [](DistortionSettings& s) { s.stage[0].trimDb = -6, s.stage[0].autoGain = false; }},
           {16000, [](DistortionSettings& s) { s.stage[0].on = false; }}}},
-        {"stereo modes at 4x", 24000, false,
+        {"stereo modes at 4x",
+         24000,
+         false,
          {{0,
            [](DistortionSettings& s) {
                s = stageOne(4);
@@ -161,7 +167,9 @@ std::vector<Scenario> scenarios() {
           {6000, [](DistortionSettings& s) { stereoMode(s, StereoMidSide, StereoLinked); }},
           {12000, [](DistortionSettings& s) { stereoMode(s, StereoLinked, StereoLinked); }},
           {18000, [](DistortionSettings& s) { stereoMode(s, StereoLinked, StereoMid); }}}},
-        {"three bands at 16x", 12000, false,
+        {"three bands at 16x",
+         12000,
+         false,
          {{0,
            [](DistortionSettings& s) {
                s = stageOne(16);
@@ -172,20 +180,28 @@ std::vector<Scenario> scenarios() {
                s.band[2].driveDb = -6;
            },
            true, 0, arc, arc},
-          {3000, [](DistortionSettings& s) { s.splitLowHz = 150, s.splitHighHz = 2500, s.band[1].driveDb = 6; }},
+          {3000,
+           [](DistortionSettings& s) { s.splitLowHz = 150, s.splitHighHz = 2500, s.band[1].driveDb = 6; }},
           {6000, [](DistortionSettings& s) { s.band[1].on = false; }},
           {9000, [](DistortionSettings& s) { s.band[0].on = false; }}}},
-        {"oversampling and bands change", 30000, false,
+        {"oversampling and bands change",
+         30000,
+         false,
          {{0, [](DistortionSettings& s) { s = stageOne(2); }, true},
           {3000, [](DistortionSettings& s) { s.factor = 8; }},
           {15000, [](DistortionSettings& s) { s.bands = 2, s.band[1].driveDb = 4; }}}},
-        {"curve crossfades", 20000, false,
+        {"curve crossfades",
+         20000,
+         false,
          {{0, [](DistortionSettings& s) { s = stageOne(2), s.stage[0].morph = 0.3f; }, true},
           {2000, [](DistortionSettings&) {}, false, 0, arc, warmRound},
           {2100, [](DistortionSettings& s) { s.stage[0].morph = 0.8f; }, false, 0, sineFold, softKnee},
           {9000, [](DistortionSettings& s) { s.stage[0].bias = 0.3f; }, false, 0, softKnee, arc}}},
-        {"switched on while rendering", 16000, true,
-         {{0, [](DistortionSettings& s) { s = stageOne(1), s.stage[0].on = false, s.renderFactor = 4; }, true},
+        {"switched on while rendering",
+         16000,
+         true,
+         {{0, [](DistortionSettings& s) { s = stageOne(1), s.stage[0].on = false, s.renderFactor = 4; },
+           true},
           {1000, [](DistortionSettings& s) { s.stage[0].on = true; }},
           {9000, [](DistortionSettings& s) { s.stage[1] = {true, 6, 0, 0, true, 0, StereoMidSide}; }}}},
     };
@@ -200,8 +216,8 @@ TEST(Distortion, MatchesThePerSampleComputation) {
         // Both receive the same changes before the same blocks; between changes the settings are applied
         // again before every block, as the chain does.
         const auto drive = [&scenario](auto& distortion) {
-            return [&distortion, &scenario, current = DistortionSettings{}, index = std::size_t{0}](
-                       std::size_t frame) mutable {
+            return [&distortion, &scenario, current = DistortionSettings{},
+                    index = std::size_t{0}](std::size_t frame) mutable {
                 bool snapped = false;
                 while (index < scenario.changes.size() && scenario.changes[index].frame <= frame) {
                     const Change& change = scenario.changes[index++];
@@ -224,7 +240,6 @@ TEST(Distortion, MatchesThePerSampleComputation) {
         const Stereo expected = render(*plain, input, drive(*plain));
         const Stereo actual = render(fast, input, drive(fast));
         EXPECT_LT(maxDifference(actual.left, expected.left), 1e-4) << scenario.name;
-        RecordProperty(scenario.name, std::to_string(maxDifference(actual.left, expected.left)) + " " + std::to_string(maxDifference(actual.left, input.left, 0, 39)));
         EXPECT_LT(maxDifference(actual.right, expected.right), 1e-4) << scenario.name;
         EXPECT_EQ(fast.latency(), latency) << scenario.name;
     }
@@ -415,7 +430,8 @@ TEST(Distortion, ChangingTheOversamplingFadesToTheDryInputAndBack) {
     EXPECT_LT(maxDifference(std::vector<float>(out.left.begin() + 30000, out.left.end()),
                             std::vector<float>(steady.left.begin() + 30000, steady.left.end())),
               1e-4);
-    EXPECT_TRUE(std::all_of(latencies.begin(), latencies.end(), [](std::uint32_t l) { return l == latency; }));
+    EXPECT_TRUE(
+        std::all_of(latencies.begin(), latencies.end(), [](std::uint32_t l) { return l == latency; }));
 }
 
 TEST(Distortion, RendersOfflineAtTheLargerFactor) {
@@ -464,13 +480,15 @@ TEST(Distortion, TurningOfflineSwitchesTheFactorAtOnceWithoutAGap) {
         return std::vector<float>(v.begin() + static_cast<std::ptrdiff_t>(from), v.end());
     };
     EXPECT_LT(maxDifference(after(out.left, flippedAt), after(reference.left, flippedAt)), 0.02);
-    EXPECT_LT(maxDifference(after(out.left, flippedAt + 4800), after(reference.left, flippedAt + 4800)), 1e-3);
+    EXPECT_LT(maxDifference(after(out.left, flippedAt + 4800), after(reference.left, flippedAt + 4800)),
+              1e-3);
 }
 
 // --- Bands and stereo ------------------------------------------------------------------------------------
 
 /// The magnitude at one bin of a window of whole periods.
-double binMagnitude(const std::vector<float>& samples, std::size_t from, std::size_t window, std::size_t bin) {
+double binMagnitude(const std::vector<float>& samples, std::size_t from, std::size_t window,
+                    std::size_t bin) {
     Complex sum = 0;
     for (std::size_t i = 0; i < window; ++i) {
         const double turns = static_cast<double>(bin * i % window) / static_cast<double>(window);
@@ -491,8 +509,8 @@ TEST(Distortion, ABandThatIsOffPassesClean) {
         settings.band[1].on = middleOn;
         distortion.applySnap(settings, false);
         const Stereo out = render(distortion, mono(sine(12000 + window, 750, 0.5f)));
-        const double thirdDb =
-            20 * std::log10(binMagnitude(out.left, 12000, window, 225) / binMagnitude(out.left, 12000, window, 75));
+        const double thirdDb = 20 * std::log10(binMagnitude(out.left, 12000, window, 225) /
+                                               binMagnitude(out.left, 12000, window, 75));
         if (middleOn) {
             EXPECT_GT(thirdDb, -30);
         } else {
@@ -601,6 +619,28 @@ TEST(Distortion, ANewCurveIsCrossfadedInAndBDoesNotCountAtMorphZero) {
               1e-4);
 }
 
+TEST(Distortion, CurvesKeepComingAt192kHz) {
+    // At 192 kHz a 20 ms glide's last steps are too small to change a float: the crossfade must still end,
+    // or the pair published behind it would wait for ever.
+    constexpr double fastRateHz = 192000;
+    Distortion distortion;
+    distortion.prepare(fastRateHz);
+    const DistortionSettings settings = stageOne(1);
+    distortion.applySnap(settings, false);
+    std::vector<float> left(64, 0.1f);
+    std::vector<float> right(64, -0.1f);
+    publish(distortion, 0, pairOf(arc, arc));
+    distortion.applySmoothed(settings, false); // takes Arc, starts the crossfade
+    publish(distortion, 0, pairOf(brick, brick));
+    bool taken = false;
+    for (std::size_t block = 0; block < 192000 / 32 && !taken; ++block) {
+        distortion.applySmoothed(settings, false);
+        distortion.process(left.data(), right.data(), 32);
+        taken = !distortion.intake(0).hasNew();
+    }
+    EXPECT_TRUE(taken);
+}
+
 TEST(Distortion, TheDcBlockerTakesOutTheOffsetOfABias) {
     Distortion distortion;
     distortion.prepare(rateHz);
@@ -637,7 +677,8 @@ TEST(Distortion, SamplesThatAreNotFiniteCountAsZero) {
     Stereo zeroed = clean;
     for (std::size_t i : {100u, 101u, 777u, 1500u}) {
         dirty.left[i] = std::numeric_limits<float>::quiet_NaN();
-        dirty.right[i] = i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        dirty.right[i] =
+            i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
         zeroed.left[i] = zeroed.right[i] = 0;
     }
     const auto run = [](const Stereo& input) {

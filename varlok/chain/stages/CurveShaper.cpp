@@ -10,8 +10,8 @@ namespace {
 using kit::dsp::Float4;
 
 constexpr float stepsPerUnit = 2048; ///< table intervals per unit of input
-/// Positions are kept 1.5 above the table's (x + 1) * 2048, so that rounding p - 0.5 never meets a number
-/// below 1, where single precision no longer rounds to integers by adding 2^23.
+/// Positions are kept 1.5 above the table's (x + 1) * 2048: adding and taking away 2^23 rounds a float to a
+/// whole number only from 1 up (below, single precision keeps halves there).
 constexpr float positionLift = 1.5f;
 constexpr float roundingMagic = 8388608.0f; // 2^23
 
@@ -48,12 +48,15 @@ Float4 offsetOf(Float4 bias) noexcept {
 }
 
 /// The four values at index + offset.
-template <std::int64_t Offset> Float4 gather(const float* table, const std::array<std::int64_t, 4>& index) noexcept {
-    return {table[index[0] + Offset], table[index[1] + Offset], table[index[2] + Offset], table[index[3] + Offset]};
+template <std::int64_t Offset>
+Float4 gather(const float* table, const std::array<std::int64_t, 4>& index) noexcept {
+    return {table[index[0] + Offset], table[index[1] + Offset], table[index[2] + Offset],
+            table[index[3] + Offset]};
 }
 
 Float4 blendAt(const CurveBank& bank, const TablePoints& at) noexcept {
-    return gather<0>(bank.blendValue.data(), at.index) + gather<0>(bank.blendSlope.data(), at.index) * at.fraction;
+    return gather<0>(bank.blendValue.data(), at.index) +
+           gather<0>(bank.blendSlope.data(), at.index) * at.fraction;
 }
 
 Float4 tableAt(const float* table, const TablePoints& at) noexcept {
@@ -78,7 +81,8 @@ template <bool Blended> Float4 curveAt(const CurveBank& bank, const TablePoints&
 
 /// s = curve(v * drive + bias) * output gain for every sample of every phase (rounded up to four).
 template <bool PerSample, bool Blended, bool Crossfade>
-void curvePass(const PhaseView& signal, std::size_t count, const ShapeRun& run, const PhaseView& out) noexcept {
+void curvePass(const PhaseView& signal, std::size_t count, const ShapeRun& run,
+               const PhaseView& out) noexcept {
     const CurveBank& current = *run.current;
     const CurveBank& other = Crossfade ? *run.other : current;
     if constexpr (PerSample) {
@@ -135,16 +139,15 @@ CurvePass choosePass(const ShapeRun& run) noexcept {
     return crossfade ? curvePass<false, false, true> : curvePass<false, false, false>;
 }
 
-/// Every array of the scratch: [4 before][32 samples][4 after].
-constexpr std::size_t scratchStride = 40;
+constexpr std::size_t scratchStride = shapeScratchStride;
 
 /// The DC blocker (see DcBlocker) over `count` base-rate samples (rounded up to four) of the P phases of s
 /// (scratch arrays), into out. Reads s.phase(P - 1)[-1], the previous input; writes the differences into d,
 /// their weighted sums into a (a[-3..-1] must be 0) and, for P above 1, the last phase's outputs into last
 /// (last[-1] must be the previous output).
 template <std::size_t P>
-void blockDc(const float* s, std::size_t count, const DcBlocker& blocker, float previousOut, float* d, float* a,
-             float* last, const PhaseView& out) noexcept {
+void blockDc(const float* s, std::size_t count, const DcBlocker& blocker, float previousOut, float* d,
+             float* a, float* last, const PhaseView& out) noexcept {
     const Float4 c(blocker.coefficient);
     constexpr std::size_t stride = scratchStride;
     for (std::size_t m = 0; m < count; m += 4) {
@@ -162,7 +165,8 @@ void blockDc(const float* s, std::size_t count, const DcBlocker& blocker, float 
                     previous = x;
                 }(),
                 ...);
-        }(std::make_index_sequence<P>{});
+        }
+        (std::make_index_sequence<P>{});
         sum.store(a + m);
     }
     float* chain = P > 1 ? last : out.phase(0);
@@ -193,11 +197,16 @@ using DcPass = void (*)(const float*, std::size_t, const DcBlocker&, float, floa
 
 DcPass chooseDc(std::size_t phases) noexcept {
     switch (phases) {
-    case 1: return blockDc<1>;
-    case 2: return blockDc<2>;
-    case 4: return blockDc<4>;
-    case 8: return blockDc<8>;
-    default: return blockDc<16>;
+    case 1:
+        return blockDc<1>;
+    case 2:
+        return blockDc<2>;
+    case 4:
+        return blockDc<4>;
+    case 8:
+        return blockDc<8>;
+    default:
+        return blockDc<16>;
     }
 }
 
@@ -209,7 +218,8 @@ DcBlocker::DcBlocker(float c, std::size_t phases) noexcept : coefficient(c) {
         pole *= static_cast<double>(c);
     }
     const auto lane = [](double w, double x, double y, double z) {
-        return Float4(static_cast<float>(w), static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        return Float4(static_cast<float>(w), static_cast<float>(x), static_cast<float>(y),
+                      static_cast<float>(z));
     };
     const double p2 = pole * pole;
     shift1 = lane(0, pole, pole, pole);

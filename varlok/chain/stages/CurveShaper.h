@@ -48,15 +48,18 @@ struct ShapeRun {
     bool blended = false;    ///< the morph is settled and both banks hold its blend
 };
 
-/// Room that shapeRun needs in its scratch for `count` (at most 32) base-rate samples in `phases` phases.
-[[nodiscard]] constexpr std::size_t shapeScratchSize(std::size_t phases, std::size_t count) noexcept {
-    return (3 * phases + 2) * (count <= 32 ? 40 : count + 12);
+/// Every array of shapeRun's scratch: [4 before][32 samples][4 after].
+inline constexpr std::size_t shapeScratchStride = 40;
+
+/// Room that shapeRun needs in its scratch for up to 32 base-rate samples in `phases` phases.
+[[nodiscard]] constexpr std::size_t shapeScratchSize(std::size_t phases) noexcept {
+    return (3 * phases + 2) * shapeScratchStride;
 }
 
-/// [audio-thread] Shapes `count` base-rate samples of every phase of `signal` in place, per sample in time
-/// order: u = v * drive + bias; y = the curve at u (morphed, crossfaded); s = y * output gain; o = the DC
-/// blocker of s; the result is v + (o - v) * weight. Each phase has room for four more samples, which the
-/// vector loops may overwrite.
+/// [audio-thread] Shapes `count` (at most 32) base-rate samples of every phase of `signal` in place, per
+/// sample in time order: u = v * drive + bias; y = the curve at u (morphed, crossfaded); s = y * output gain;
+/// o = the DC blocker of s; the result is v + (o - v) * weight. Each phase has room for four more samples,
+/// which the vector loops may overwrite.
 void shapeRun(const PhaseView& signal, std::size_t count, const ShapeRun& run, DcBlockerState& dc,
               float* scratch) noexcept;
 

@@ -110,12 +110,14 @@ void DistoStage::step() noexcept {
     }
     onWeight.target = weight(on && mode == modeTarget);
     // Moving: one of the five settings was not at its target before this step, or a crossfade runs.
-    bool moving = crossfading;
-    for (SmoothedValue* value : {&driveDb, &bias, &morph, &autoGain, &trimDb}) {
-        if (!value->settled()) {
-            moving = true;
-            value->step();
-        }
+    const bool moving = !driveDb.settled() || !bias.settled() || !morph.settled() || !autoGain.settled() ||
+                        !trimDb.settled() || crossfading;
+    if (moving) {
+        driveDb.step();
+        bias.step();
+        morph.step();
+        autoGain.step();
+        trimDb.step();
     }
     onWeight.step();
     if (crossfading) {

@@ -85,7 +85,7 @@ public:
     bool on = false;
     bool crossfading = false;
     bool newCurveTaken = false;
-    bool changed = true; ///< a setting moved or a curve came in at the last step: gains are due
+    bool changed = true;        ///< a setting moved or a curve came in at the last step: gains are due
     std::uint32_t revision = 1; ///< grows with every pair taken
     /// What the distortion's runs depend on, after the last step: the mode (2 bits), on weight above 0,
     /// crossfading, morph settled.

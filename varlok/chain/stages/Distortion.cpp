@@ -9,6 +9,7 @@
 #include "varlok/chain/stages/ZeroNonFinite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -19,7 +20,7 @@ namespace {
 using kit::dsp::Float4;
 
 constexpr std::size_t chunk = oversamplerBlock;
-constexpr std::size_t padded = chunk + 4;                       ///< vector loops round up to four
+constexpr std::size_t padded = chunk + 4; ///< vector loops round up to four
 constexpr std::size_t historyFrames = LatencyRing::length;
 constexpr double glideMs = 20;
 constexpr double splitGlideMs = 50;
@@ -161,12 +162,13 @@ struct Distortion::Block {
     std::array<Samples, 2> partOut{};
     std::array<std::array<Samples, 2>, maxBands> bandIn{};
     std::array<HighBlock, 2> extraBand{}; ///< a band after the first, before it joins the sum
-    std::array<float, shapeScratchSize(maxOversampling, chunk)> scratch{};
+    std::array<float, shapeScratchSize(maxOversampling)> scratch{};
     DcBlocker dcBlocker;
     std::array<std::array<Samples, 2>, maxBands> replay{};
-    Moving moving; ///< stepped per sample in this block
-    bool splitsSettled = false; ///< at the block's start, so for the whole block
-    std::uint32_t bandsLive = 0; ///< band k's on weight above 0 at bit 2k
+    Moving moving;                 ///< stepped per sample in this block
+    bool splitsSettled = false;    ///< at the block's start, so for the whole block
+    std::uint32_t movingPairs = 0; ///< bit 2k + s: band k with stage s has values that change per sample
+    std::uint32_t bandsLive = 0;   ///< band k's on weight above 0 at bit 2k
 };
 
 Distortion::Distortion() : block_(std::make_unique<Block>()) {
@@ -276,6 +278,7 @@ void Distortion::applyPendingChange() noexcept {
     }
     currentBands_ = requestedBands_;
     updateBandsLive();
+    updateMovingPairs();
     if (requestedFactor_ != currentFactor_) {
         setFactor(requestedFactor_);
     }
@@ -435,6 +438,18 @@ void Distortion::stepBands() noexcept {
     updateBandsLive();
 }
 
+void Distortion::updateMovingPairs() noexcept {
+    Block& b = *block_;
+    std::uint32_t pairs = 0;
+    for (std::size_t k = 0; k < currentBands_; ++k) {
+        for (std::size_t s = 0; s < stageCount; ++s) {
+            pairs |= static_cast<std::uint32_t>(b.moving.stage[s] || b.moving.band[k])
+                     << (k * stageCount + s);
+        }
+    }
+    b.movingPairs = pairs;
+}
+
 void Distortion::updateBandsLive() noexcept {
     Block& b = *block_;
     std::uint32_t live = 0;
@@ -470,22 +485,23 @@ void Distortion::record(std::size_t index, bool discard) noexcept {
     }
     Track& track = b.track;
     for (std::size_t s = 0; s < stageCount; ++s) {
-        const DistoStage& stage = stages_[s];
-        const bool stageMoving = b.moving.stage[s];
-        if (stageMoving) {
+        if (b.moving.stage[s]) {
+            const DistoStage& stage = stages_[s];
             track.stage[s].bias[index] = stage.bias.current;
             track.stage[s].morph[index] = stage.morph.current;
             track.stage[s].crossfade[index] = stage.crossfade.current;
         }
-        for (std::size_t k = 0; k < currentBands_; ++k) {
-            if (stageMoving || b.moving.band[k]) {
-                const DistoBand& band = b.bands[k];
-                Track::Band& values = track.band[k][s];
-                values.driveGain[index] = band.stage[s].gains.drive;
-                values.outputGain[index] = band.stage[s].gains.output;
-                values.weight[index] = band.onWeight.current * stage.onWeight.current;
-            }
-        }
+    }
+    // Bit 2k + s: band k with stage s changes per sample.
+    for (std::uint32_t pending = b.movingPairs; pending != 0; pending &= pending - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(pending));
+        const std::size_t k = bit / stageCount;
+        const std::size_t s = bit % stageCount;
+        const DistoBand& band = b.bands[k];
+        Track::Band& values = track.band[k][s];
+        values.driveGain[index] = band.stage[s].gains.drive;
+        values.outputGain[index] = band.stage[s].gains.output;
+        values.weight[index] = band.onWeight.current * stages_[s].onWeight.current;
     }
     track.active[index] = active_.current;
     ++b.run.count;
@@ -590,6 +606,7 @@ void Distortion::processPerSample(std::size_t count) noexcept {
         settledOnes.band[k] = !b.moving.band[k] && settledOnes.stage[0] && settledOnes.stage[1];
     }
     recordValues(0, count, settledOnes);
+    updateMovingPairs();
     clearDcOfMutedStages();
     b.splitsSettled = splitLowHz_.settled() && splitHighHz_.settled();
     updateBandsLive();
@@ -836,8 +853,12 @@ void Distortion::shapeBand(std::size_t band, std::size_t start, std::size_t coun
             shapeRun(part1, count, run, dc[1], scratch);
             toMidSide(part0, part1, count);
             break;
-        case StereoMid: shapeRun(part0, count, run, dc[0], scratch); break;
-        case StereoSide: shapeRun(part1, count, run, dc[1], scratch); break;
+        case StereoMid:
+            shapeRun(part0, count, run, dc[0], scratch);
+            break;
+        case StereoSide:
+            shapeRun(part1, count, run, dc[1], scratch);
+            break;
         default:
             shapeRun(part0, count, run, dc[0], scratch);
             shapeRun(part1, count, run, dc[1], scratch);

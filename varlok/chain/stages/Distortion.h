@@ -20,8 +20,9 @@ namespace qov::varlok {
 /// Per sample the stereo input becomes mid and side, each is split into bands, and inside each band both
 /// stages run in series at the oversampled rate, each on the signal its stereo mode picks; the bands are
 /// summed back. Changing the oversampling or the number of bands fades the whole distortion out to its
-/// delayed dry input, switches, runs 39 samples to fill the new filters and fades back in; so does
-/// switching the first stage on. Whatever it does, the output is 39 samples late.
+/// delayed dry input, switches, runs 39 samples to fill the new filters and fades back in; switching a
+/// stage on while both were off warms up and fades in the same way. Whatever it does, the output is 39
+/// samples late.
 ///
 /// Two exceptions to the fade: a change of the offline flag that changes the factor takes effect at once
 /// (a bounce starts at its render quality, not with 184 ms of dry sound), with the new filters filled from
@@ -93,6 +94,7 @@ private:
     void clearDcOfMutedStages() noexcept;
     void stepBands() noexcept;
     void updateBandsLive() noexcept;
+    void updateMovingPairs() noexcept;
     void updateCrossovers() noexcept;
     void applyPendingChange() noexcept;
     void setFactor(std::uint64_t factor) noexcept;

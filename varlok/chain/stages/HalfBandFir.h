@@ -45,7 +45,9 @@ public:
     static constexpr std::size_t stride = (History + Capacity + 4 + 3) / 4 * 4;
 
     [[nodiscard]] float* phase(std::size_t p) noexcept { return data_.data() + p * stride + History; }
-    [[nodiscard]] const float* phase(std::size_t p) const noexcept { return data_.data() + p * stride + History; }
+    [[nodiscard]] const float* phase(std::size_t p) const noexcept {
+        return data_.data() + p * stride + History;
+    }
     [[nodiscard]] PhaseView view() noexcept { return {phase(0), stride, P}; }
 
     /// Where the samples of `time` (any sign, in samples of this rate from base-rate sample 0's phase 0) and
@@ -54,7 +56,8 @@ public:
     static constexpr std::ptrdiff_t offsetOf(std::ptrdiff_t time) noexcept {
         const auto p = static_cast<std::ptrdiff_t>(P);
         const std::ptrdiff_t base = (time >= 0 ? time : time - p + 1) / p; // floor
-        return (time - base * p) * static_cast<std::ptrdiff_t>(stride) + static_cast<std::ptrdiff_t>(History) + base;
+        return (time - base * p) * static_cast<std::ptrdiff_t>(stride) +
+               static_cast<std::ptrdiff_t>(History) + base;
     }
     [[nodiscard]] const float* storage() const noexcept { return data_.data(); }
 
@@ -119,7 +122,8 @@ public:
     void process(std::size_t count, const PhaseView& out) noexcept {
         [&]<std::size_t... Phase>(std::index_sequence<Phase...>) {
             (processPhase<Phase>(count, out), ...);
-        }(std::make_index_sequence<P>{});
+        }
+        (std::make_index_sequence<P>{});
         input_.shift(count);
     }
 
@@ -135,9 +139,11 @@ private:
             const Float4 sum = [&]<std::size_t... J>(std::index_sequence<J...>) {
                 return ((folded_[J] *
                          (Float4::load(x + Input::offsetOf(n - static_cast<std::ptrdiff_t>(J)) + m) +
-                          Float4::load(x + Input::offsetOf(n - static_cast<std::ptrdiff_t>(oddTaps - 1 - J)) + m))) +
+                          Float4::load(x + Input::offsetOf(n - static_cast<std::ptrdiff_t>(oddTaps - 1 - J)) +
+                                       m))) +
                         ...);
-            }(std::make_index_sequence<folds>{});
+            }
+            (std::make_index_sequence<folds>{});
             sum.store(odd + m);
         }
         const float* delayed = x + Input::offsetOf(n - static_cast<std::ptrdiff_t>(centreDelay));
@@ -185,7 +191,8 @@ public:
     void process(std::size_t count, const PhaseView& out) noexcept {
         [&]<std::size_t... Phase>(std::index_sequence<Phase...>) {
             (processPhase<Phase>(count, out), ...);
-        }(std::make_index_sequence<P / 2>{});
+        }
+        (std::make_index_sequence<P / 2>{});
         input_.shift(count);
     }
 
@@ -203,10 +210,14 @@ private:
                 // v[n - 1 - j] + v[n - M + j]
                 return (centre_ * Float4::load(centre + m)) +
                        ((folded_[J] *
-                         (Float4::load(x + Input::offsetOf(twice - 1 - 2 * static_cast<std::ptrdiff_t>(J)) + m) +
-                          Float4::load(x + Input::offsetOf(twice + 1 - 2 * taps + 2 * static_cast<std::ptrdiff_t>(J)) + m))) +
+                         (Float4::load(x + Input::offsetOf(twice - 1 - 2 * static_cast<std::ptrdiff_t>(J)) +
+                                       m) +
+                          Float4::load(
+                              x + Input::offsetOf(twice + 1 - 2 * taps + 2 * static_cast<std::ptrdiff_t>(J)) +
+                              m))) +
                         ...);
-            }(std::make_index_sequence<folds>{});
+            }
+            (std::make_index_sequence<folds>{});
             sum.store(y + m);
         }
     }

@@ -62,22 +62,37 @@ void Downsampler::reset() noexcept {
 
 PhaseView Downsampler::input() noexcept {
     switch (factor_) {
-    case 1: return base_.view();
-    case 2: return from2_.input();
-    case 4: return from4_.input();
-    case 8: return from8_.input();
-    default: return from16_.input();
+    case 1:
+        return base_.view();
+    case 2:
+        return from2_.input();
+    case 4:
+        return from4_.input();
+    case 8:
+        return from8_.input();
+    default:
+        return from16_.input();
     }
 }
 
 void Downsampler::process(std::size_t count, float* out) noexcept {
     const PhaseView result{downsampled_.data(), downsampled_.size(), 1};
     switch (factor_) {
-    case 16: from16_.process(count, from8_.input()); [[fallthrough]];
-    case 8: from8_.process(count, from4_.input()); [[fallthrough]];
-    case 4: from4_.process(count, from2_.input()); [[fallthrough]];
-    case 2: from2_.process(count, result); break;
-    default: std::copy_n(base_.phase(0), count, downsampled_.data()); break;
+    case 16:
+        from16_.process(count, from8_.input());
+        [[fallthrough]];
+    case 8:
+        from8_.process(count, from4_.input());
+        [[fallthrough]];
+    case 4:
+        from4_.process(count, from2_.input());
+        [[fallthrough]];
+    case 2:
+        from2_.process(count, result);
+        break;
+    default:
+        std::copy_n(base_.phase(0), count, downsampled_.data());
+        break;
     }
     compensationRing_.process(downsampled_.data(), out, count, compensation_);
 }

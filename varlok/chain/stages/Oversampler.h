@@ -30,11 +30,16 @@ inline constexpr std::uint64_t maxOversampling = 16;
 /// Base-rate samples of delay that the filters of a factor add: 1 -> 0, 2 -> 32, 4 -> 36, 8 -> 38, 16 -> 39.
 [[nodiscard]] constexpr std::uint32_t oversamplingLatency(std::uint64_t factor) noexcept {
     switch (validOversampling(factor)) {
-    case 1: return 0;
-    case 2: return 32;
-    case 4: return 36;
-    case 8: return 38;
-    default: return 39;
+    case 1:
+        return 0;
+    case 2:
+        return 32;
+    case 4:
+        return 36;
+    case 8:
+        return 38;
+    default:
+        return 39;
     }
 }
 

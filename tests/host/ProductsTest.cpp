@@ -1,0 +1,163 @@
+// Both products as a host meets them: through the module's entry, natively and in the DLL.
+
+#include "tests/host/ModulePath.h"
+#include "tools/host/Host.h"
+#include "tools/host/Instance.h"
+#include "tools/host/Module.h"
+#include "tools/host/Render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace testhost {
+namespace {
+
+struct Product {
+    const char* file;
+    const char* id;
+    bool instrument;
+};
+constexpr Product instrument{"zentu-varlok.clap", "com.zentu.varlok", true};
+constexpr Product effect{"zentu-varlok-fx.clap", "com.zentu.varlok-fx", false};
+
+struct Loaded {
+    std::unique_ptr<Module> module;
+    Host host;
+    std::unique_ptr<Instance> instance;
+};
+
+std::unique_ptr<Loaded> load(const Product& product) {
+    auto loaded = std::make_unique<Loaded>();
+    auto module = Module::load(moduleBesideTests(product.file));
+    EXPECT_TRUE(module) << module.error();
+    if (!module) {
+        return nullptr;
+    }
+    loaded->module = std::move(*module);
+    auto instance = Instance::create(*loaded->module, loaded->host, product.id);
+    EXPECT_TRUE(instance) << instance.error();
+    if (!instance) {
+        return nullptr;
+    }
+    loaded->instance = std::move(*instance);
+    return loaded;
+}
+
+/// A hardtekk-like test kick for the effect: a sine falling from 180 to 50 Hz, one a beat at 150 bpm.
+Stereo kicks(std::size_t frames, double rate) {
+    Stereo signal(frames);
+    const auto beat = static_cast<std::size_t>(rate * 60 / 150);
+    double phase = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i % beat) / rate;
+        phase += (50 + 130 * std::exp(-t * 30)) / rate;
+        const auto sample =
+            static_cast<float>(0.8 * std::exp(-t * 4) * std::sin(2 * std::numbers::pi * phase));
+        signal.left[i] = sample;
+        signal.right[i] = sample;
+    }
+    return signal;
+}
+
+RenderJob takeFor(const Product& product, double rate, std::size_t frames) {
+    RenderJob job{.sampleRateHz = rate, .frames = static_cast<std::int64_t>(frames)};
+    job.transport = TransportSettings{.tempoBpm = 150, .playing = true};
+    if (product.instrument) {
+        for (double beat = 0; frameAtBeat(beat, 150, rate) < static_cast<std::int64_t>(frames); beat += 1) {
+            job.events.push_back({frameAtBeat(beat, 150, rate), NoteEvent{.key = 36, .velocity = 1}});
+            job.events.push_back(
+                {frameAtBeat(beat + 0.25, 150, rate), NoteEvent{.key = 36, .velocity = 0, .on = false}});
+        }
+    } else {
+        job.input = kicks(frames, rate);
+    }
+    return job;
+}
+
+double rmsOf(const std::vector<float>& samples) {
+    double sum = 0;
+    for (const float s : samples) {
+        sum += double{s} * double{s};
+    }
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST(Products, ReportTheirLatencyAtEveryRate) {
+    struct Row {
+        const Product& product;
+        double rate;
+        std::uint32_t latency;
+    };
+    const Row rows[]{
+        {instrument, 48000, 127}, {effect, 44100, 1444}, {effect, 48000, 1567}, {effect, 96000, 3079}};
+    for (const Row& row : rows) {
+        auto loaded = load(row.product);
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded->instance->activate(row.rate, 1, 4096));
+        EXPECT_EQ(loaded->instance->latencyFrames(), row.latency) << row.product.file << " at " << row.rate;
+    }
+}
+
+TEST(Products, SoundTheSameWhateverTheBlocksAndAfterAStateRoundTrip) {
+    for (const Product& product : {instrument, effect}) {
+        RenderJob job = takeFor(product, 48000, 48000);
+        std::vector<Stereo> takes;
+        std::optional<std::vector<std::uint8_t>> state;
+        const BlockCutting cuttings[]{
+            {.sizes = {256}}, {.sizes = {1, 37, 500}}, {.sizes = {700}, .randomSeed = 5}};
+        for (const BlockCutting& cutting : cuttings) {
+            auto loaded = load(product);
+            ASSERT_TRUE(loaded);
+            if (state) {
+                ASSERT_TRUE(loaded->instance->loadState(*state));
+            } else {
+                EventList edits;
+                edits.paramValue(0, 55, 20); // Disto 1 drive
+                loaded->instance->flushParams(edits);
+                state = loaded->instance->saveState();
+                ASSERT_TRUE(state);
+            }
+            job.blocks = cutting;
+            auto output = render(*loaded->instance, job);
+            ASSERT_TRUE(output) << output.error();
+            takes.push_back(std::move(*output));
+        }
+        const double level = rmsOf(takes[0].left);
+        EXPECT_GT(level, 0.01) << product.file << " is audible";
+        for (std::size_t t = 1; t < takes.size(); ++t) {
+            for (std::size_t i = 0; i < takes[0].frames(); ++i) {
+                ASSERT_TRUE(std::isfinite(takes[t].left[i]));
+                ASSERT_NEAR(takes[t].left[i], takes[0].left[i], 1e-5)
+                    << product.file << " take " << t << " frame " << i;
+                ASSERT_NEAR(takes[t].right[i], takes[0].right[i], 1e-5) << product.file << " take " << t;
+            }
+        }
+    }
+}
+
+TEST(Products, WithEverythingOffTheEffectNullsAgainstItsDelayedInput) {
+    for (const double mix : {100.0, 0.0}) {
+        auto loaded = load(effect);
+        ASSERT_TRUE(loaded);
+        EventList edits;
+        for (const clap_id stageOn : {54u, 153u}) { // Disto 1, Limiter
+            edits.paramValue(0, stageOn, 0);
+        }
+        edits.paramValue(0, 2, mix);
+        if (mix == 0.0) {
+            edits.paramValue(0, 54, 1); // at Mix 0 even a running stage is not heard
+        }
+        loaded->instance->flushParams(edits);
+        RenderJob job = takeFor(effect, 48000, 12000);
+        auto output = render(*loaded->instance, job);
+        ASSERT_TRUE(output) << output.error();
+        for (std::size_t i = 1567; i < static_cast<std::size_t>(job.frames); ++i) {
+            ASSERT_NEAR(output->left[i], job.input->left[i - 1567], 1e-6) << "mix " << mix << " frame " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace testhost
