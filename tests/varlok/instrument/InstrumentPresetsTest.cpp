@@ -58,8 +58,12 @@ struct Loaded {
         return -1000;
     }
     [[nodiscard]] const std::string* text(std::string_view key) const {
-        const auto found = std::ranges::find(texts, key, &kit::StateText::key);
-        return found == texts.end() ? nullptr : &found->text;
+        for (const kit::StateText& entry : texts) {
+            if (entry.key == key) {
+                return &entry.text;
+            }
+        }
+        return nullptr;
     }
 
     kit::ParamStore store{instrumentParams()};
