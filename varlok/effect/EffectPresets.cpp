@@ -6,6 +6,7 @@
 #include "varlok/effect/VarlokFx.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace qov::varlok {
 
@@ -189,9 +190,10 @@ std::vector<kit::FactoryPreset> buildEffectPresets() {
     std::vector<kit::FactoryPreset> presets;
     presets.reserve(effectPresetRows.size());
     for (const EffectPresetRow& row : effectPresetRows) {
-        EffectPresetBuilder builder;
+        // A builder holds a whole modulation engine with its LFO tables: kept off the host thread's stack.
+        const auto builder = std::make_unique<EffectPresetBuilder>();
         presets.push_back(
-            {std::string(row.name), std::string(row.category), row.build(builder).toStateText()});
+            {std::string(row.name), std::string(row.category), row.build(*builder).toStateText()});
     }
     return presets;
 }
