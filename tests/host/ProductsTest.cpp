@@ -1,5 +1,6 @@
 // Both products as a host meets them: through the module's entry, natively and in the DLL.
 
+#include "kit/FileData.h"
 #include "tests/host/ModulePath.h"
 #include "tools/host/Host.h"
 #include "tools/host/Instance.h"
@@ -7,6 +8,7 @@
 #include "tools/host/Render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -155,6 +157,93 @@ TEST(Products, WithEverythingOffTheEffectNullsAgainstItsDelayedInput) {
         ASSERT_TRUE(output) << output.error();
         for (std::size_t i = 1567; i < static_cast<std::size_t>(job.frames); ++i) {
             ASSERT_NEAR(output->left[i], job.input->left[i - 1567], 1e-6) << "mix " << mix << " frame " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace testhost
+
+namespace testhost {
+namespace {
+
+/// A mono 32-bit float WAV of a 100 Hz sine, half a second at 44.1 kHz.
+std::vector<std::uint8_t> sineWav() {
+    constexpr std::uint32_t rate = 44100;
+    constexpr std::uint32_t frames = rate / 2;
+    std::vector<std::uint8_t> bytes;
+    const auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    };
+    const auto put16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + frames * 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(3);
+    put16(1);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(32);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put32(frames * 4);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * 100.0 * i / rate));
+        put32(std::bit_cast<std::uint32_t>(sample));
+    }
+    return bytes;
+}
+
+/// Upward zero crossings per second of the left channel between two frames.
+double crossingsPerSecond(const Stereo& take, std::size_t from, std::size_t to, double rate) {
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        if (take.left[i - 1] < 0 && take.left[i] >= 0) {
+            ++crossings;
+        }
+    }
+    return crossings * rate / static_cast<double>(to - from);
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(Products, TheInstrumentKeepsItsSampleInTheProjectAndItsPitchAtAnyRate) {
+    const kit::FileData file{.name = "sine.wav", .bytes = sineWav()};
+    const std::string state = "kit-state 1\nmain_source=1\noffbeat_level=-60\ndisto1_on=0\nlimiter_on=0\n"
+                              "text.sample.main=" +
+                              kit::fileToText(file) + "\n";
+    std::optional<std::vector<std::uint8_t>> saved;
+    std::optional<Stereo> first;
+    for (const double rate : {48000.0, 96000.0, 48000.0}) {
+        auto loaded = load(instrument);
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded->instance->loadState(saved ? *saved : bytesOf(state)));
+        RenderJob job{.sampleRateHz = rate, .frames = static_cast<std::int64_t>(rate / 2)};
+        job.events = {{0, NoteEvent{.key = 36, .velocity = 1}}};
+        auto output = render(*loaded->instance, job);
+        ASSERT_TRUE(output) << output.error();
+        // The sample's 100 Hz, whatever the host's rate, away from the kick's start.
+        const auto from = static_cast<std::size_t>(rate * 0.05);
+        EXPECT_NEAR(crossingsPerSecond(*output, from, from + static_cast<std::size_t>(rate * 0.3), rate), 100,
+                    4)
+            << "at " << rate;
+        if (!saved) {
+            saved = loaded->instance->saveState();
+            ASSERT_TRUE(saved);
+            first = std::move(*output);
+        } else if (rate == 48000) {
+            for (std::size_t i = 0; i < first->frames(); ++i) {
+                ASSERT_NEAR(output->left[i], first->left[i], 1e-6)
+                    << "a new instance sounds the same, frame " << i;
+            }
         }
     }
 }
