@@ -177,13 +177,18 @@ std::vector<std::uint8_t> sineWav() {
             bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         }
     };
+    const auto putText = [&](std::string_view text) {
+        for (const char c : text) {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    };
     const auto put16 = [&](std::uint16_t v) {
         bytes.push_back(static_cast<std::uint8_t>(v));
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    putText("RIFF");
     put32(36 + frames * 4);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putText("WAVEfmt ");
     put32(16);
     put16(3);
     put16(1);
@@ -191,7 +196,7 @@ std::vector<std::uint8_t> sineWav() {
     put32(rate * 4);
     put16(4);
     put16(32);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    putText("data");
     put32(frames * 4);
     for (std::uint32_t i = 0; i < frames; ++i) {
         const auto sample = static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * 100.0 * i / rate));
