@@ -10,7 +10,19 @@ die() { say "error: $*"; exit 1; }
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ googletest dpf-source libstb-dev
           g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libgl1 libgl1-mesa-dri
-          libegl-dev libegl1 clang-19 libclang-rt-19-dev valgrind locales)
+          libegl-dev libegl1 libgl-dev libopengl-dev clang-19 libclang-rt-19-dev valgrind locales
+          qtractor ardour python3)
+
+# The editor's typefaces (static TTF, OFL), fetched into the build folder; CMake embeds them from there.
+FONT_VERSION=0.4.1
+FONT_PREFIX="$ROOT/build/deps/npm"
+FONT_FILES=(space-grotesk/400Regular/SpaceGrotesk_400Regular.ttf
+            space-grotesk/500Medium/SpaceGrotesk_500Medium.ttf
+            space-grotesk/700Bold/SpaceGrotesk_700Bold.ttf
+            jetbrains-mono/400Regular/JetBrainsMono_400Regular.ttf
+            jetbrains-mono/500Medium/JetBrainsMono_500Medium.ttf
+            ibm-plex-sans/400Regular/IBMPlexSans_400Regular.ttf
+            ibm-plex-sans/500Medium/IBMPlexSans_500Medium.ttf)
 
 # Installs the packages that are not there yet, through sudo when not root.
 ensure_packages() {
@@ -38,6 +50,28 @@ ensure_comma_locale() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen &&
         "${sudo[@]}" locale-gen >/dev/null || say "warning: could not generate de_DE.UTF-8"
+}
+
+# Fetches the font packages with npm when any of their files is missing.
+ensure_fonts() {
+    local dir="$FONT_PREFIX/node_modules/@expo-google-fonts" missing=0
+    for file in "${FONT_FILES[@]}"; do
+        [ -f "$dir/$file" ] || missing=1
+    done
+    [ "$missing" -eq 0 ] && return 0
+    command -v npm >/dev/null || ensure_packages npm
+    local packages=()
+    for name in space-grotesk jetbrains-mono ibm-plex-sans; do
+        packages+=("@expo-google-fonts/$name@$FONT_VERSION")
+    done
+    say "fetching the fonts: ${packages[*]}"
+    mkdir -p "$FONT_PREFIX"
+    npm install --prefix "$FONT_PREFIX" --no-audit --no-fund --ignore-scripts --loglevel=error "${packages[@]}" >&2 ||
+        die "could not fetch the fonts with npm (${packages[*]}); without a network, copy their" \
+            "node_modules folder into $FONT_PREFIX"
+    for file in "${FONT_FILES[@]}"; do
+        [ -f "$dir/$file" ] || die "the font packages lack $file"
+    done
 }
 
 # One Xvfb and one persistent wineserver for the whole run; both end with the script.

@@ -21,6 +21,8 @@ public:
 
     /// The exported symbol's address, or null.
     [[nodiscard]] const void* symbol(const char* name) const;
+    /// What the system returned for the library (a VST3 module's entry wants it on Linux).
+    [[nodiscard]] void* handle() const noexcept { return handle_; }
     void close();
 
 private:
