@@ -149,5 +149,74 @@ TEST(Chain, MeasuresTheRawInputBeforeItsGain) {
     }
 }
 
+TEST(Chain, AfterResetGainsAndTheGateStartAtTheirTargets) {
+    struct Row {
+        double inputDb, outputDb;
+        bool gateOn;
+        double gateRangeDb;
+        double gain; // of the whole chain, from the first frame
+    };
+    // The gate at 0 dB never opens on this signal, so it stays at its range; -80 dB is silence.
+    const Row rows[]{
+        {-6, 12, false, -80, 1.9952623149688795}, {0, 0, true, -20, 0.1}, {0, 0, true, -80, 0.0}};
+    const std::vector<float> input = testSignal(600);
+    for (const Row& row : rows) {
+        auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+        ChainRig& rig = *rig_;
+        rig.switchEverythingOff();
+        rig.store.setValue(InputGain, row.inputDb);
+        rig.store.setValue(OutputGain, row.outputDb);
+        rig.store.setValue(GateOn, row.gateOn ? 1 : 0);
+        rig.store.setValue(GateThreshold, 0);
+        rig.store.setValue(GateRange, row.gateRangeDb);
+        rig.start();
+        const std::vector<float> output = rig.run(input);
+        for (std::size_t i = 127; i < input.size(); ++i) {
+            ASSERT_NEAR(output[i], row.gain * static_cast<double>(input[i - 127]), 1e-5)
+                << "input " << row.inputDb << " range " << row.gateRangeDb << " frame " << i;
+        }
+    }
+}
+
+TEST(Chain, ANegativeKeyLeavesTheTunedStagesAlone) {
+    const std::vector<float> input = testSignal(3000);
+    const auto render = [&](std::int32_t key) {
+        auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+        ChainRig& rig = *rig_;
+        rig.switchEverythingOff();
+        rig.store.setValue(CombOn, 1);
+        rig.store.setValue(CombFollow, 1);
+        rig.start();
+        rig.chain.noteOn(key);
+        return rig.run(input);
+    };
+    const std::vector<float> untouched = render(-1);
+    EXPECT_EQ(untouched, render(-128));
+    EXPECT_NE(untouched, render(40)) << "a note-on retunes the comb, so the comparison can see it";
+}
+
+TEST(Chain, IdsItDoesNotMapReadAsZeroAndKeepTheEqDefaults) {
+    auto rig_ = std::make_unique<ChainRig>(Chain::InstrumentMode);
+    ChainRig& rig = *rig_;
+    rig.store.setValue(EqBand2Hz, 555);
+    rig.start();
+    EXPECT_EQ(rig.chain.eqSettings(EqLowCutOn).bands[1].hz, 555) << "a mapped field reads its parameter";
+    const kit::ParamId outside = chainParamCount + kit::modulationParamCount + 100;
+    EXPECT_EQ(rig.chain.paramValue(outside), 0.0);
+    const EqSettings eq = rig.chain.eqSettings(outside);
+    const float bandHz[]{80, 400, 2000, 8000};
+    for (std::size_t b = 0; b < 4; ++b) {
+        EXPECT_FALSE(eq.bands[b].on);
+        EXPECT_EQ(eq.bands[b].hz, bandHz[b]);
+        EXPECT_FLOAT_EQ(eq.bands[b].q, 0.707f);
+    }
+    EXPECT_FALSE(eq.lowCut.on);
+    EXPECT_FALSE(eq.highCut.on);
+    EXPECT_EQ(eq.lowCut.hz, 30);
+    EXPECT_EQ(eq.highCut.hz, 18000);
+    EXPECT_EQ(eq.lowCut.slope, 1);
+    EXPECT_EQ(eq.highCut.slope, 1);
+}
+
 } // namespace
 } // namespace qov::varlok

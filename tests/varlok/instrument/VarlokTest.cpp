@@ -1,0 +1,154 @@
+// The instrument's own road: the note walk of a sub-block, the drawn waves in the state text and the output
+// scope.
+
+#include "varlok/instrument/Varlok.h"
+
+#include "kit/ClapExtra.h"
+#include "kit/dsp/ModMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace qov {
+namespace {
+
+const clap_host* silentHost() {
+    static const clap_host host{
+        .clap_version = KIT_CLAP_VERSION_INIT,
+        .host_data = nullptr,
+        .name = "test",
+        .vendor = "test",
+        .url = "",
+        .version = "1",
+        .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
+        .request_restart = [](const clap_host*) {},
+        .request_process = [](const clap_host*) {},
+        .request_callback = [](const clap_host*) {},
+    };
+    return &host;
+}
+
+constexpr double rateHz = 48000;
+
+/// The instrument, activated, with the host's output buffers for one piece.
+struct Rig {
+    std::unique_ptr<Varlok> plugin = std::make_unique<Varlok>(silentHost());
+    std::vector<float> left, right;
+
+    Rig() { plugin->activate(rateHz); }
+
+    void play(std::uint32_t frames, const std::vector<kit::NoteEvent>& notes = {},
+              kit::Transport transport = {}) {
+        left.assign(frames, 0.0f);
+        right.assign(frames, 0.0f);
+        kit::ProcessContext context;
+        context.inLeft = left.data();
+        context.inRight = right.data();
+        context.outLeft = left.data();
+        context.outRight = right.data();
+        context.frames = frames;
+        context.transport = transport;
+        context.notes = notes.data();
+        context.noteCount = notes.size();
+        plugin->process(context);
+    }
+    /// The loudest output sample over `frames` of silence after what was played.
+    float peakOver(std::uint32_t frames) {
+        float peak = 0;
+        for (std::uint32_t done = 0; done < frames; done += 512) {
+            play(512);
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+            }
+        }
+        return peak;
+    }
+    [[nodiscard]] float source(kit::ModSource which) const {
+        return plugin->modulation()->sources()[static_cast<std::size_t>(which)];
+    }
+};
+
+TEST(Varlok, KeysSetTheNoteSourceFromMiddleCClampedToPlusMinusOne) {
+    struct Case {
+        std::int16_t key;
+        float note;
+    };
+    for (const Case c : {Case{0, -1.0f}, Case{60, 0.0f}, Case{90, 0.5f}, Case{127, 1.0f}}) {
+        Rig rig;
+        rig.play(32, {{.time = 5, .on = true, .key = c.key, .velocity = 0.25f}});
+        EXPECT_FLOAT_EQ(rig.source(kit::ModSource::Note), c.note) << "key " << c.key;
+        EXPECT_FLOAT_EQ(rig.source(kit::ModSource::Vel), 0.25f) << "key " << c.key;
+    }
+}
+
+TEST(Varlok, ASubBlockPassesItsFirstSixtyFourEventsToTheKick) {
+    // Note-offs fill the event list before a note-on: the 64th event still reaches the kick, the 65th does
+    // not, though the modulation's sources hear it either way.
+    for (const std::size_t offs : {std::size_t{63}, std::size_t{64}}) {
+        Rig rig;
+        std::vector<kit::NoteEvent> notes(offs, kit::NoteEvent{.time = 3, .on = false, .key = 40});
+        notes.push_back({.time = 4, .on = true, .key = 90, .velocity = 1});
+        rig.play(32, notes);
+        EXPECT_FLOAT_EQ(rig.source(kit::ModSource::Note), 0.5f) << offs;
+        const float peak = rig.peakOver(4800);
+        if (offs == 63) {
+            EXPECT_GT(peak, 0.01f) << "the 64th event starts a kick";
+        } else {
+            EXPECT_EQ(peak, 0.0f) << "the 65th event is not passed on";
+        }
+    }
+}
+
+TEST(Varlok, DrawnWavesComeFromTheirStateEntriesTheLastGoodOneWinning) {
+    Rig rig;
+    kit::Shape drawn;
+    drawn.movePoint(0, 0, 0.2f);
+    drawn.addPoint(0.5f, 0.9f);
+    ASSERT_NE(drawn.toText(), kit::Shape().toText());
+
+    // The waves come last, main first, and always.
+    std::vector<kit::StateText> saved;
+    rig.plugin->saveTexts(saved);
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved[saved.size() - 2].key, "wave.main");
+    EXPECT_EQ(saved.back().key, "wave.offbeat");
+
+    rig.plugin->wave(varlok::Half::Offbeat) = drawn;
+    rig.plugin->loadTexts({{"wave.main", drawn.toText()}, {"wave.main", "not a shape"}});
+    EXPECT_EQ(rig.plugin->wave(varlok::Half::Main).toText(), drawn.toText())
+        << "a text that does not parse is skipped";
+    EXPECT_EQ(rig.plugin->wave(varlok::Half::Offbeat).toText(), kit::Shape().toText())
+        << "a missing entry is the default";
+}
+
+TEST(Varlok, TheOutputScopeWritesMillisecondColumnsStampedWithTheirFirstBeat) {
+    struct RateCase {
+        double rateHz;
+        std::uint32_t columnLength;
+    };
+    for (const RateCase c : {RateCase{44100, 44}, RateCase{96000, 96}, RateCase{1000, 1}}) {
+        const auto plugin = std::make_unique<Varlok>(silentHost()); // too large for a thread's stack
+        plugin->activate(c.rateHz);
+        EXPECT_EQ(plugin->outputScope().columnLength(), c.columnLength) << c.rateHz;
+    }
+
+    Rig rig;
+    rig.play(48 * 3 + 20); // the stopped transport stamps -1; the 20 frames stay in the running column
+    ASSERT_EQ(rig.plugin->outputScope().columnsWritten(), 3u);
+    for (std::uint64_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(rig.plugin->outputScope().column(k).beats, -1.0);
+    }
+    const kit::Transport running{.playing = true, .tempo = 120, .songPosition = 8};
+    rig.play(28 + 48, {}, running); // completes the open column after 28 frames, then one more
+    ASSERT_EQ(rig.plugin->outputScope().columnsWritten(), 5u);
+    // The open column's first frame lay 20 frames before this piece; the next one starts at frame 28.
+    const double beatsPerFrame = 120 / (60 * rateHz);
+    EXPECT_DOUBLE_EQ(rig.plugin->outputScope().column(3).beats, 8 - 20 * beatsPerFrame);
+    EXPECT_DOUBLE_EQ(rig.plugin->outputScope().column(4).beats, 8 + 28 * beatsPerFrame);
+}
+
+} // namespace
+} // namespace qov
