@@ -74,9 +74,9 @@ local function set_parameter(insert, title, value)
 end
 
 -- "Name" or "Name|Title|Value".
-local function append_plugin(track, spec)
-  local name, title, value = spec:match("^([^|]+)|([^|]+)|([^|]+)$")
-  name = name or spec
+local function append_plugin(track, entry)
+  local name, title, value = entry:match("^([^|]+)|([^|]+)|([^|]+)$")
+  name = name or entry
   local plugin = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType.VST3, "")
   assert(not plugin:isnil(), "VST3 plug-in not found or not loadable: " .. name)
   assert(track:add_processor_by_index(plugin, -1, nil, true) == 0, "cannot insert " .. name)
