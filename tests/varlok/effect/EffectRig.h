@@ -2,7 +2,7 @@
 
 // The effect in-process behind a host record that offers nothing, and a synthetic kick to play through it.
 
-#include "kit/ClapExtra.h"
+#include "tests/varlok/SilentHost.h"
 #include "kit/Process.h"
 #include "varlok/effect/VarlokFx.h"
 
@@ -14,23 +14,6 @@
 #include <vector>
 
 namespace qov::testing {
-
-/// A host that answers no extension and ignores every request.
-inline const clap_host* silentHost() {
-    static const clap_host host{
-        .clap_version = KIT_CLAP_VERSION_INIT,
-        .host_data = nullptr,
-        .name = "test",
-        .vendor = "test",
-        .url = "",
-        .version = "1",
-        .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-        .request_restart = [](const clap_host*) {},
-        .request_process = [](const clap_host*) {},
-        .request_callback = [](const clap_host*) {},
-    };
-    return &host;
-}
 
 /// The plug-in is allocated in one piece, as the factory does: it is too large for a thread's stack.
 inline std::unique_ptr<VarlokFx> makeEffect() {

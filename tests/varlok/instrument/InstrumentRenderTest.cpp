@@ -1,6 +1,6 @@
 // Every factory preset and many rolls of Dice, played through the whole instrument.
 
-#include "kit/ClapExtra.h"
+#include "tests/varlok/SilentHost.h"
 #include "varlok/instrument/InstrumentDice.h"
 #include "varlok/instrument/Varlok.h"
 
@@ -12,21 +12,7 @@
 namespace qov {
 namespace {
 
-const clap_host* silentHost() {
-    static const clap_host host{
-        .clap_version = KIT_CLAP_VERSION_INIT,
-        .host_data = nullptr,
-        .name = "test",
-        .vendor = "test",
-        .url = "",
-        .version = "1",
-        .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-        .request_restart = [](const clap_host*) {},
-        .request_process = [](const clap_host*) {},
-        .request_callback = [](const clap_host*) {},
-    };
-    return &host;
-}
+using testing::silentHost;
 
 struct Played {
     bool finite = true;

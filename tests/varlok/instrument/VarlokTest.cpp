@@ -3,7 +3,7 @@
 
 #include "varlok/instrument/Varlok.h"
 
-#include "kit/ClapExtra.h"
+#include "tests/varlok/SilentHost.h"
 #include "kit/dsp/ModMatrix.h"
 
 #include <algorithm>
@@ -15,21 +15,7 @@
 namespace qov {
 namespace {
 
-const clap_host* silentHost() {
-    static const clap_host host{
-        .clap_version = KIT_CLAP_VERSION_INIT,
-        .host_data = nullptr,
-        .name = "test",
-        .vendor = "test",
-        .url = "",
-        .version = "1",
-        .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-        .request_restart = [](const clap_host*) {},
-        .request_process = [](const clap_host*) {},
-        .request_callback = [](const clap_host*) {},
-    };
-    return &host;
-}
+using testing::silentHost;
 
 constexpr double rateHz = 48000;
 
