@@ -219,8 +219,15 @@ struct PortsExtension {
 void ClapCallbacks::install(clap_plugin& record) noexcept {
     record.init = [](const clap_plugin*) noexcept { return true; };
     record.destroy = [](const clap_plugin* plugin) noexcept {
+        Plugin* self = Plugin::from(plugin);
+        // The editor goes first, while the product's members that its widgets point into still exist:
+        // the base destructor, which closes it too, runs only after the product's own.
         try {
-            delete Plugin::from(plugin);
+            self->closeEditor();
+        } catch (...) {
+        }
+        try {
+            delete self;
         } catch (...) {
         }
     };

@@ -45,20 +45,15 @@ Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor, 
     ClapCallbacks::install(clap_);
 }
 
-Plugin::~Plugin() = default;
+Plugin::~Plugin() {
+    closeEditor();
+}
 
 std::string Plugin::description() const {
     return clap_.desc->description != nullptr ? clap_.desc->description : "";
 }
 
 ViewSize Plugin::viewSize() const { return viewSize_.width > 0 ? viewSize_ : defaultViewSize(); }
-
-template <class T> const T* Plugin::hostExtension(const char* id) const {
-    if (host_ == nullptr || host_->get_extension == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const T*>(host_->get_extension(host_, id));
-}
 
 void Plugin::activateFromHost(double sampleRate) {
     sampleRate_ = sampleRate;
@@ -252,10 +247,16 @@ void Plugin::applyExtras(const std::vector<StateValue>& values, const std::vecto
     requestRescan(CLAP_PARAM_RESCAN_VALUES);
 }
 
-const void* Plugin::editorExtension(std::string_view) noexcept { return nullptr; }
+void Plugin::setUiScale(double zoom) {
+    uiScale_ = limitZoom(zoom);
+    resizeEditorToZoom();
+}
 
 // Without an open editor a loaded zoom or size only waits for the next one.
-void Plugin::resizeEditorToZoom() {}
-void Plugin::resizeEditorToSize() {}
+void Plugin::resizeEditorToSize() {
+    const ViewSize size = viewSize();
+    requestViewResize(static_cast<std::uint32_t>(std::lround(static_cast<double>(size.width) * uiScale_)),
+                      static_cast<std::uint32_t>(std::lround(static_cast<double>(size.height) * uiScale_)));
+}
 
 } // namespace kit

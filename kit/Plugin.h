@@ -2,6 +2,7 @@
 
 #include "kit/EditQueue.h"
 #include "kit/Glyph.h"
+#include "kit/MenuItem.h"
 #include "kit/ParamStore.h"
 #include "kit/PresetStore.h"
 #include "kit/Process.h"
@@ -12,6 +13,7 @@
 
 #include <clap/events.h>
 #include <clap/host.h>
+#include <clap/id.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
 
@@ -28,6 +30,7 @@ namespace kit {
 
 namespace ui {
 class View;
+class Window;
 struct DragPayload;
 } // namespace ui
 class Modulation;
@@ -164,12 +167,31 @@ public:
     [[nodiscard]] double sampleRate() const noexcept { return sampleRate_; }
     /// [any-thread] True while the host renders offline.
     [[nodiscard]] bool offline() const noexcept { return offline_.load(std::memory_order_relaxed); }
-    [[nodiscard]] double uiScale() const noexcept { return uiScale_; }
     [[nodiscard]] ui::StageSettings& stage() noexcept { return stage_; }
     [[nodiscard]] std::uint32_t latencySamples() const noexcept { return latencySamples_; }
+
+    // --- The editor [main-thread] ----------------------------------------------------------------------------
+    // What touches the window is defined in kit/ui, beside it.
+
+    /// The open editor window, or null.
+    [[nodiscard]] ui::Window* window() const noexcept { return window_; }
+    [[nodiscard]] double uiScale() const noexcept { return uiScale_; }
+    /// The zoom, limited to 0.5..3. An open editor takes it at once and asks the host for its new size; the
+    /// host's answer does not matter.
+    void setUiScale(double zoom);
     /// The remembered editor size, or the default one while none is.
     [[nodiscard]] ViewSize viewSize() const;
+    /// The window tells its logical size here whenever it changes.
     void setViewSize(ViewSize size) noexcept { viewSize_ = size; }
+    /// From the editor's corner drag, in pixels: kept at least the minimum, and taken only when the host
+    /// agrees to the new size.
+    void requestViewResize(std::uint32_t width, std::uint32_t height);
+    /// Unregisters the editor's timer and deletes the window; nothing when none is open. CLAP destroy runs it
+    /// before the product's own members go, as the window's widgets point into them.
+    void closeEditor();
+    /// A right click's menu on a parameter: "Reset to" its default, then the host's own rows, if any.
+    /// Empty for an unknown id.
+    [[nodiscard]] std::vector<ui::MenuItem> paramMenu(ParamId id);
 
     /// [audio-thread] The CLAP process callback.
     clap_process_status dispatchProcess(const clap_process* process) noexcept;
@@ -184,6 +206,7 @@ public:
 
 private:
     friend struct ClapCallbacks;
+    friend struct EditorCallbacks;
 
     struct NoteQueue {
         static constexpr std::size_t capacity = 1024;
@@ -202,12 +225,18 @@ private:
     static void passThrough(const clap_process* process) noexcept;
     void resizeEditorToZoom();
     void resizeEditorToSize();
-    template <class T> const T* hostExtension(const char* id) const;
+    template <class T> const T* hostExtension(const char* id) const {
+        if (host_ == nullptr || host_->get_extension == nullptr) {
+            return nullptr;
+        }
+        return static_cast<const T*>(host_->get_extension(host_, id));
+    }
 
     clap_plugin clap_{};
     const clap_host* host_ = nullptr;
     ParamStore params_;
     EditQueue edits_;
+    ui::Window* window_ = nullptr; ///< owned; made by the host's gui create, deleted by closeEditor
     double uiScale_ = 1.0;
     ViewSize viewSize_{};
     ui::StageSettings stage_{};
@@ -221,6 +250,7 @@ private:
     History otherHistory_;
     const ui::Theme* theme_ = &ui::findTheme("vunder");
     std::span<const glyph::Command> logo_;
+    clap_id timerId_ = CLAP_INVALID_ID;
     double sampleRate_ = 48000;
     std::uint32_t latencySamples_ = 0;
     std::atomic<bool> restartRequested_{false};
