@@ -56,6 +56,13 @@ public:
     void refresh() noexcept;
     /// [audio-thread] The editor has published a matrix that the audio thread has not taken yet.
     [[nodiscard]] bool matrixWaiting() const noexcept { return matrixBuffer_.hasNew(); }
+    /// [audio-thread] At a piece's start: a matrix published since the last piece takes effect before any
+    /// setting is read from it.
+    void refreshIfWaiting() noexcept {
+        if (matrixWaiting()) {
+            refresh();
+        }
+    }
 
     /// [audio-thread] The value every consumer reads: the modulated value while routes or links move the
     /// parameter, else the stored one; 0 for an id the table does not hold.

@@ -1,5 +1,6 @@
 #include "varlok/effect/VarlokFx.h"
 
+#include "varlok/chain/SubBlock.h"
 #include "varlok/effect/EffectParams.h"
 
 #include <algorithm>
@@ -22,12 +23,14 @@ void VarlokFx::reset() {
     chain_.reset(offline());
 }
 
-std::uint32_t VarlokFx::latency() const { return varlok::Chain::latencySamples(sampleRate(), varlok::Chain::EffectMode); }
+std::uint32_t VarlokFx::latency() const {
+    return varlok::Chain::latencySamples(sampleRate(), varlok::Chain::EffectMode);
+}
 
 std::string VarlokFx::description() const {
-    return "Distorts kicks for hardtekk, hardcore and gabber: Hits, Bass and Pre EQ shape the kick, two Disto "
-           "stages bend it, Feedback, Ring, Comb and Phaser colour it, Gate, EQ and Limiter finish it. Press Delta "
-           "to hear only what changed.";
+    return "Distorts kicks for hardtekk, hardcore and gabber: Hits, Bass and Pre EQ shape the kick, "
+           "two Disto stages bend it, Feedback, Ring, Comb and Phaser colour it, Gate, EQ and "
+           "Limiter finish it. Press Delta to hear only what changed.";
 }
 
 void VarlokFx::saveTexts(std::vector<kit::StateText>& texts) const {
@@ -44,53 +47,34 @@ void VarlokFx::process(kit::ProcessContext& context) {
     if (context.frames == 0) {
         return;
     }
-    // A matrix published since the last piece takes effect before any setting is read from it.
-    if (modulation_.matrixWaiting()) {
-        modulation_.refresh();
-    }
+    modulation_.refreshIfWaiting();
     const bool offlineRender = offline();
-    const double beatsPerFrame = context.transport.tempo / (60 * sampleRate());
     for (std::uint32_t start = 0; start < context.frames; start += varlok::Chain::maxFrames) {
         const std::uint32_t n = std::min(varlok::Chain::maxFrames, context.frames - start);
-        const std::uint32_t end = start + n;
-        const auto inSubBlock = [&](const kit::NoteEvent& note) { return note.time >= start && note.time < end; };
-
+        const varlok::SubBlock block(context, start, start + n, sampleRate());
+        // Velocity, note and retriggers come before the modulation runs; the chain is retuned after it.
+        // Every note-on counts, also those beyond the 64 handed to the chain.
         for (std::size_t i = 0; i < context.noteCount; ++i) {
             const kit::NoteEvent& note = context.notes[i];
-            if (note.on && inSubBlock(note)) {
+            if (note.on && block.holds(note)) {
                 modulation_.noteOn(note.key, note.velocity);
             }
         }
-        kit::Transport transport = context.transport;
-        if (transport.playing) {
-            transport.songPosition += start * beatsPerFrame;
-        }
-        modulation_.process(transport, context.inLeft + start, context.inRight + start, n);
-
-        std::array<kit::NoteEvent, varlok::ChainInputs::mostNotes> events;
-        std::uint32_t eventCount = 0;
+        modulation_.process(block.transport, context.inLeft + start, context.inRight + start, n);
         for (std::size_t i = 0; i < context.noteCount; ++i) {
             const kit::NoteEvent& note = context.notes[i];
-            if (!inSubBlock(note)) {
-                continue;
-            }
-            if (note.on) {
+            if (note.on && block.holds(note)) {
                 chain_.noteOn(note.key);
-            }
-            if (eventCount < events.size()) {
-                events[eventCount] = note;
-                events[eventCount].time = note.time - start;
-                ++eventCount;
             }
         }
         if (start == 0 || modulation_.isActive()) {
-            chain_.applyParams(transport, offlineRender, false);
+            chain_.applyParams(block.transport, offlineRender, false);
         }
         const varlok::ChainInputs inputs{
             .sidechainLeft = context.sideLeft != nullptr ? context.sideLeft + start : nullptr,
             .sidechainRight = context.sideRight != nullptr ? context.sideRight + start : nullptr,
-            .notes = events.data(),
-            .noteCount = eventCount};
+            .notes = block.notes.data(),
+            .noteCount = block.noteCount};
         chain_.process(context.inLeft + start, context.inRight + start, context.outLeft + start,
                        context.outRight + start, n, inputs);
     }

@@ -1,5 +1,6 @@
 #include "varlok/instrument/Varlok.h"
 
+#include "varlok/chain/SubBlock.h"
 #include "varlok/instrument/InstrumentDice.h"
 #include "varlok/instrument/InstrumentParams.h"
 #include "varlok/instrument/InstrumentPresets.h"
@@ -47,14 +48,20 @@ std::uint32_t Varlok::latency() const {
 }
 
 std::string Varlok::description() const {
-    return "Plays a hardtekk kick from every note: the main kick, then the offbeat after the split, each from the "
-           "synth, a sample (drop a WAV on its slot) or a drawn wave - into the same chain as Varlok FX. Press Delta "
-           "to hear only what the chain adds.";
+    return "Plays a hardtekk kick from every note: the main kick, then the offbeat after the split, "
+           "each from the synth, a sample (drop a WAV on its slot) or a drawn wave - into the same "
+           "chain as Varlok FX. Press Delta to hear only what the chain adds.";
 }
 
-std::span<const kit::FactoryPreset> Varlok::factoryPresets() const { return varlok::instrumentPresets(); }
-void Varlok::randomize(std::uint32_t seed) { varlok::randomizeInstrument(*this, seed); }
-void Varlok::mutate(std::uint32_t seed) { varlok::mutateInstrument(*this, seed); }
+std::span<const kit::FactoryPreset> Varlok::factoryPresets() const {
+    return varlok::instrumentPresets();
+}
+void Varlok::randomize(std::uint32_t seed) {
+    varlok::randomizeInstrument(*this, seed);
+}
+void Varlok::mutate(std::uint32_t seed) {
+    varlok::mutateInstrument(*this, seed);
+}
 
 // --- Texts ------------------------------------------------------------------------------------------------
 
@@ -109,43 +116,26 @@ void Varlok::pullPublished() noexcept {
 }
 
 void Varlok::applyKickSettings() noexcept {
-    engine_.applySettings(varlok::kickSettings(varlok::KickParamReader(modulation_), wavesInUse_, kickSettings_));
+    engine_.applySettings(
+        varlok::kickSettings(varlok::KickParamReader(modulation_), wavesInUse_, kickSettings_));
 }
 
 // --- Audio ------------------------------------------------------------------------------------------------
 
 void Varlok::process(kit::ProcessContext& context) {
     pullPublished();
-    // A matrix published since the last piece takes effect before any setting is read from it.
-    if (modulation_.matrixWaiting()) {
-        modulation_.refresh();
-    }
+    modulation_.refreshIfWaiting();
     engine_.setTempo(context.transport.tempo);
     const bool offlineRender = offline();
-    const double beatsPerFrame = context.transport.tempo / (60 * sampleRate());
     for (std::uint32_t start = 0; start < context.frames; start += varlok::Chain::maxFrames) {
         const std::uint32_t n = std::min(varlok::Chain::maxFrames, context.frames - start);
-        const std::uint32_t end = start + n;
-        kit::Transport transport = context.transport;
-        if (transport.playing) {
-            transport.songPosition += start * beatsPerFrame;
-        }
-
-        std::array<kit::NoteEvent, varlok::ChainInputs::mostNotes> events;
-        std::uint32_t eventCount = 0;
+        const varlok::SubBlock block(context, start, start + n, sampleRate());
+        // Every note-on of the sub-block counts here, also those beyond the 64 handed to the engine.
         for (std::size_t i = 0; i < context.noteCount; ++i) {
             const kit::NoteEvent& note = context.notes[i];
-            if (note.time < start || note.time >= end) {
-                continue;
-            }
-            if (note.on) {
+            if (note.on && block.holds(note)) {
                 modulation_.noteOn(note.key, note.velocity);
                 chain_.noteOn(note.key);
-            }
-            if (eventCount < events.size()) {
-                events[eventCount] = note;
-                events[eventCount].time = note.time - start;
-                ++eventCount;
             }
         }
         const bool readSettings = start == 0 || modulation_.isActive();
@@ -153,10 +143,10 @@ void Varlok::process(kit::ProcessContext& context) {
             applyKickSettings();
         }
         std::array<float, varlok::Chain::maxFrames> voice{};
-        engine_.render(std::span(events.data(), eventCount), voice.data(), n);
-        modulation_.process(transport, voice.data(), voice.data(), n);
+        engine_.render(std::span(block.notes.data(), block.noteCount), voice.data(), n);
+        modulation_.process(block.transport, voice.data(), voice.data(), n);
         if (readSettings) {
-            chain_.applyParams(transport, offlineRender, false);
+            chain_.applyParams(block.transport, offlineRender, false);
         }
         chain_.process(voice.data(), voice.data(), context.outLeft + start, context.outRight + start, n, {});
     }
