@@ -20,11 +20,21 @@ function(kit_add_vst3 target file_name)
         VERBATIM)
 endfunction()
 
-# kit_add_module(<target> <file name> SOURCES ...): a plug-in module that a host loads by its exported entry.
-# The file lands in the build folder's root as <file name>.clap, with its VST3 bundle beside it.
+# kit_add_module(<target> <file name> [PRODUCT <name>] SOURCES ...): a plug-in module that a host loads by
+# its exported entry. The file lands in the build folder's root as <file name>.clap, with its VST3 bundle
+# beside it; on Windows it carries a version resource naming the product.
 function(kit_add_module target file_name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PRODUCT" "SOURCES;LIBRARIES" ${ARGN})
     add_library(${target} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/kit/entry/ClapEntry.cpp)
+    if(WIN32)
+        set(KIT_RC_FILE ${file_name})
+        set(KIT_RC_PRODUCT ${file_name})
+        if(ARG_PRODUCT)
+            set(KIT_RC_PRODUCT ${ARG_PRODUCT})
+        endif()
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+        target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} kit kit_warnings)
     kit_module_properties(${target} ${file_name})
     kit_add_vst3(${target} ${file_name})

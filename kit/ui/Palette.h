@@ -14,6 +14,8 @@ inline constexpr std::uint32_t keyIdle = 0x2A2724;    ///< (42, 39, 36) key face
 inline constexpr std::uint32_t keyHot = 0x34302C;     ///< (52, 48, 44) key face under the pointer
 /// (122, 115, 107) the resize grip, disabled menu items, outlines of open fields.
 inline constexpr std::uint32_t grip = 0x7A736B;
+/// (247, 117, 140) what went wrong: a file that did not load, a level over the top.
+inline constexpr std::uint32_t errorText = 0xF7758C;
 /// Help mode lays the panel colour over everything below the header at this alpha.
 inline constexpr float helpDimAlpha = 0.62f;
 

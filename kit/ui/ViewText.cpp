@@ -13,6 +13,7 @@ void View::beginTextEntry(Widget& widget) {
     replacing_ = true; // the whole text is selected: the first edit replaces it
     textWidget_ = &widget;
     widget.editBuffer = &editBuffer_;
+    widget.editReplacing = &replacing_;
 }
 
 void View::endTextEntry(bool commit) {
@@ -21,6 +22,7 @@ void View::endTextEntry(bool commit) {
         return;
     }
     widget->editBuffer = nullptr;
+    widget->editReplacing = nullptr;
     if (commit) {
         // A copy: the commit may open the next entry, which refills the buffer.
         const std::string text = editBuffer_;

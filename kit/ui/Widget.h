@@ -89,6 +89,8 @@ public:
     bool payloadTarget = false; ///< a dragged payload would land on it
     /// The text being typed while this widget's entry is open; null otherwise.
     const std::string* editBuffer = nullptr;
+    /// While the entry is open: true until the first edit, which replaces the whole text.
+    const bool* editReplacing = nullptr;
 };
 
 } // namespace kit::ui

@@ -34,9 +34,8 @@ std::uint32_t toPixels(float units, double scale) {
 Window::Window(Plugin& plugin, double scale)
     : plugin_(plugin), view_(plugin.viewSize().width, plugin.viewSize().height), scale_(scale) {
     const clap_plugin_descriptor& descriptor = plugin.descriptor();
-    const std::string vendor = text(descriptor.vendor);
     view_.setHelpCard(text(descriptor.name), plugin.description(), text(descriptor.version),
-                      vendor == "qov" ? std::string() : std::string("ZENTU ") + makerCredit);
+                      creditLine(text(descriptor.vendor)));
     cachedValues_.assign(plugin.params().size(), std::numeric_limits<double>::quiet_NaN());
     if (const char* folder = std::getenv("KIT_SHOT_FRAMES")) {
         shotFramesDir_ = folder;

@@ -90,6 +90,8 @@ private:
     void leftPress(Point at, Modifiers modifiers, double now);
     void leftRelease();
     void rightRelease(Point at, Modifiers modifiers);
+    /// An entry, a menu, help mode or a widget that wants the editing keys is open: keys must come here.
+    [[nodiscard]] bool wantsKeyboard() const;
     void releaseFocusWhenIdle();
     void buttonLost();
     void applySize(std::uint32_t width, std::uint32_t height);
@@ -127,7 +129,7 @@ private:
     bool dirty_ = true;
     bool resizing_ = false;
     Point gripOffset_;
-    bool focused_ = false;
+    bool focused_ = false; ///< the window took the keyboard; forgotten when the focus goes elsewhere
     std::vector<double> cachedValues_;
     BrowserState browserState_;
     DropSupport* dropSupport_ = nullptr;

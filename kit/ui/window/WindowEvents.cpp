@@ -57,6 +57,8 @@ void Window::handleEvent(const PuglEvent& event) {
         drawFrame();
         break;
     case PUGL_FOCUS_OUT:
+        // The keyboard went elsewhere: the next press that needs it takes it again.
+        focused_ = false;
         dirty_ = true;
         view_.endTextEntry(true);
         break;
@@ -184,7 +186,7 @@ void Window::leftPress(Point at, Modifiers modifiers, double now) {
     lastPressPoint_ = at;
     plugin_.beginEdit();
     view_.press(at, modifiers, doubleClick);
-    if ((view_.textEntryOpen() || view_.keyboardWidget() != nullptr) && !focused_) {
+    if (wantsKeyboard() && !focused_) {
         puglGrabFocus(puglView_);
         focused_ = true;
     }
@@ -209,8 +211,13 @@ void Window::rightRelease(Point at, Modifiers modifiers) {
     }
 }
 
+bool Window::wantsKeyboard() const {
+    // Escape closes a menu and leaves help mode: both hold the keyboard as an entry does.
+    return view_.textEntryOpen() || view_.menuOpen() || view_.helpMode() || view_.keyboardWidget() != nullptr;
+}
+
 void Window::releaseFocusWhenIdle() {
-    if (!focused_ || view_.textEntryOpen() || view_.menuOpen() || view_.keyboardWidget() != nullptr) {
+    if (!focused_ || wantsKeyboard()) {
         return;
     }
     focused_ = false;

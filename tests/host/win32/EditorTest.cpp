@@ -477,6 +477,69 @@ TEST_F(Editor, HelpModeShowsCardsAndLetsItsOwnButtonWork) {
     EXPECT_EQ(value(fixture::Power), 0);
 }
 
+// --- The header
+// ----------------------------------------------------------------------------------------------
+
+// The fixture's editor is 640 wide: the header's help button lies at x 528 and its zoom button at 568.
+constexpr Point headerHelp{528 + 16, 24};
+constexpr Point headerZoom{568 + 28, 24};
+
+TEST_F(Editor, HelpModeHoldsTheKeysUntilEscapeLeavesItEvenAfterTheFocusWentAway) {
+    open();
+    SetFocus(parent());
+    click(headerHelp);
+    EXPECT_EQ(GetFocus(), editor()); // so that Escape reaches the editor
+    // The host takes the keyboard back meanwhile: the next press in the editor takes it again.
+    SetFocus(parent());
+    click({300, 24}); // the header, but neither button: nothing happens, help mode stays
+    EXPECT_EQ(GetFocus(), editor());
+    key(VK_ESCAPE);
+    EXPECT_EQ(GetFocus(), parent());
+    click(centre(layout::powerKey)); // out of help mode: the key switches again
+    EXPECT_EQ(value(fixture::Power), 0);
+}
+
+TEST_F(Editor, AMenuOpenedByAPressHoldsTheKeysUntilItCloses) {
+    open();
+    SetFocus(parent());
+    const Point key = centre(layout::menuKey);
+    click(key);
+    EXPECT_EQ(GetFocus(), editor());
+    this->key(VK_ESCAPE);
+    EXPECT_EQ(GetFocus(), parent());
+    Sleep(400);
+    click(key);
+    window->tick(2);                     // laid out at its first frame
+    click({key.x + 20, key.y + 5 + 13}); // its one row
+    EXPECT_EQ(value(fixture::Power), 0);
+    EXPECT_EQ(GetFocus(), parent());
+}
+
+TEST_F(Editor, TheZoomButtonAsksTheHostForTheZoomedSizeAndTheWidgetsFollow) {
+    open();
+    click(headerZoom);
+    ASSERT_TRUE(host.lastResizeRequest());
+    EXPECT_EQ(host.lastResizeRequest()->width, 960u);
+    EXPECT_EQ(host.lastResizeRequest()->height, 600u);
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    window->gui()->get_size(instance->plugin(), &w, &h);
+    EXPECT_EQ(w, 960u);
+    EXPECT_EQ(h, 600u);
+    window->tick(2);
+    RECT client{};
+    GetClientRect(editor(), &client);
+    EXPECT_EQ(client.right, 960);
+    const Point power = centre(layout::powerKey);
+    click({power.x * 1.5f, power.y * 1.5f});
+    EXPECT_EQ(value(fixture::Power), 0);
+    // A wider editor is rebuilt with its header across the new width: the buttons move with the edge.
+    ASSERT_TRUE(window->gui()->set_size(instance->plugin(), 1020, 600)); // 680 units
+    SetFocus(parent());
+    click({(680 - 112 + 16) * 1.5f, 24 * 1.5f});
+    EXPECT_EQ(GetFocus(), editor()); // help mode
+}
+
 TEST_F(Editor, TheCornerResizesTheEditorWithoutTouchingItsWidgets) {
     open();
     press({636, 396});
