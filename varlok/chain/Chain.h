@@ -73,6 +73,9 @@ public:
     /// [main-thread] The largest raw input (or final output) sample since the last take, then 0.
     float takeInputPeak(std::size_t channel) noexcept { return inputPeaks_[channel].exchange(0); }
     float takeOutputPeak(std::size_t channel) noexcept { return outputPeaks_[channel].exchange(0); }
+    /// The peak words themselves, which the editor's meters take every frame.
+    std::atomic<float>& inputPeak(std::size_t channel) noexcept { return inputPeaks_[channel]; }
+    std::atomic<float>& outputPeak(std::size_t channel) noexcept { return outputPeaks_[channel]; }
     [[nodiscard]] const kit::ScopeBuffer& inputScope() const noexcept { return inputScope_; }
     [[nodiscard]] const kit::ScopeBuffer& outputScope() const noexcept { return outputScope_; }
     [[nodiscard]] const kit::SampleRing& inputRing() const noexcept { return inputRing_; }

@@ -81,6 +81,3 @@ void VarlokFx::process(kit::ProcessContext& context) {
 }
 
 } // namespace qov
-
-// The pages arrive with the chain window; until then the editor opens empty.
-void qov::VarlokFx::buildView(kit::ui::View&) {}

@@ -154,10 +154,3 @@ void Varlok::process(kit::ProcessContext& context) {
 }
 
 } // namespace qov
-
-namespace qov {
-
-// The pages arrive with the chain window; until then the editor opens empty.
-void Varlok::buildView(kit::ui::View&) {}
-
-} // namespace qov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Plugin.h"
+#include "kit/Geometry.h"
 #include "kit/SampleSlot.h"
 #include "kit/dsp/Modulation.h"
 #include "kit/dsp/ScopeBuffer.h"
@@ -44,6 +45,9 @@ public:
     void randomize(std::uint32_t seed) override;
     void mutate(std::uint32_t seed) override;
 
+    /// [main-thread] The drawn-wave editor of the Kick page: the half switch, the shape keys, the output
+    /// folded over a beat and the shape editor over it.
+    void addWave(kit::ui::View& view, kit::ui::Rect rect);
     /// [main-thread] Renders a half's drawn wave and hands it to the audio thread.
     void publishWave(varlok::Half half);
     /// [audio-thread] Takes the drawn waves and resampled samples published since the last call.

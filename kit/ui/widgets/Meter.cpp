@@ -22,7 +22,7 @@ constexpr float segmentGap = 2;
 constexpr float columnWidth = 7;
 constexpr float columnPitch = 9; // from the left column's edge to the right one's
 constexpr float numberSize = 10;
-constexpr std::uint32_t overColour = 0xF7758C; // (247, 117, 140): a mix bus would clip
+constexpr std::uint32_t overColour = palette::errorText; // a mix bus would clip
 
 /// Segment colours by band, lit then unlit.
 struct Band {

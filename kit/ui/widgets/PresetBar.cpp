@@ -23,7 +23,7 @@ constexpr float mutateWidth = 64;
 constexpr float fieldRadius = 3;
 constexpr float textInset = 8;
 constexpr float textSize = 12;
-constexpr std::uint32_t errorRed = 0xF7758C; // (247, 117, 140)
+constexpr std::uint32_t errorRed = palette::errorText;
 
 constexpr std::string_view helpBody =
     "The arrows step through the presets, the name opens the browser. Save asks for a name. Undo and Redo go "
