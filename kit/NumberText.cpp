@@ -1,8 +1,10 @@
 #include "kit/NumberText.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace kit {
 namespace {
@@ -85,6 +87,45 @@ void appendNumber(std::string& out, const Conversion& conversion, double value) 
     out.append(digits.data(), end);
 }
 
+/// Whether a number that a double cannot hold is too small rather than too large: the sign of its order of
+/// magnitude, from where its first non-zero digit stands and its exponent. In hexadecimal the order counts
+/// bits, four a digit, as the exponent after "p" does.
+bool belowOne(std::string_view number, bool hex) {
+    const auto isDigit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    };
+    std::int64_t wholeDigits = 0;   // before the point, from the first non-zero digit on
+    std::int64_t leadingZeros = 0;  // after the point, before the first non-zero digit
+    bool nonZero = false;
+    bool afterPoint = false;
+    std::size_t i = 0;
+    for (; i < number.size() && (isDigit(number[i]) || number[i] == '.'); ++i) {
+        if (number[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        nonZero = nonZero || number[i] != '0';
+        if (!afterPoint && nonZero) {
+            ++wholeDigits;
+        } else if (afterPoint && !nonZero) {
+            ++leadingZeros;
+        }
+    }
+    const std::int64_t digitOrder = wholeDigits > 0 ? wholeDigits - 1 : -(leadingZeros + 1);
+    std::int64_t exponent = 0; // far beyond any double's, so it is held below a billion
+    if (i + 1 < number.size()) {
+        for (std::size_t j = i + 1; j < number.size(); ++j) {
+            if (number[j] >= '0' && number[j] <= '9') {
+                exponent = std::min<std::int64_t>(exponent * 10 + (number[j] - '0'), 1'000'000'000);
+            }
+        }
+        if (number[i + 1] == '-') {
+            exponent = -exponent;
+        }
+    }
+    return digitOrder * (hex ? 4 : 1) + exponent < 0;
+}
+
 } // namespace
 
 std::string formatNumber(std::string_view format, double value) {
@@ -112,32 +153,31 @@ std::optional<double> readLeadingNumber(std::string_view text, bool allowPlus, s
         ++position;
     }
     const std::string_view body = text.substr(position);
+    // from_chars takes a minus of its own, which strtod never reads after a sign.
+    if (!body.empty() && body[0] == '-') {
+        return std::nullopt;
+    }
     double magnitude = 0;
     const char* end = nullptr;
-    const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
-    if (hex) {
-        const auto result = std::from_chars(body.data() + 2, body.data() + body.size(), magnitude,
-                                            std::chars_format::hex);
-        end = result.ec == std::errc{} || result.ec == std::errc::result_out_of_range ? result.ptr : body.data() + 1;
-        if (end == body.data() + 1) {
-            magnitude = 0; // "0x" without hex digits reads as the single zero
-        }
-    } else {
-        const auto result = std::from_chars(body.data(), body.data() + body.size(), magnitude);
-        if (result.ec == std::errc::invalid_argument) {
+    // Only a digit or a point makes "0x" hexadecimal: from_chars would take a sign, "inf" or "nan" there.
+    const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X') &&
+                     (std::isxdigit(static_cast<unsigned char>(body[2])) != 0 || body[2] == '.');
+    const char* const digits = body.data() + (hex ? 2 : 0);
+    const auto result = std::from_chars(digits, body.data() + body.size(), magnitude,
+                                        hex ? std::chars_format::hex : std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) {
+        if (!hex) {
             return std::nullopt;
         }
+        magnitude = 0; // "0x." without digits reads as the single zero
+        end = body.data() + 1;
+    } else {
         end = result.ptr;
-        if (result.ec == std::errc::result_out_of_range) {
-            // strtod answers +-HUGE_VAL for overflow and a tiny value or zero for underflow.
-            const bool tiny = [&] {
-                const std::string_view digits(body.data(), static_cast<std::size_t>(end - body.data()));
-                const std::size_t exponent = digits.find_first_of("eE");
-                return exponent != std::string_view::npos && exponent + 1 < digits.size() &&
-                       digits[exponent + 1] == '-';
-            }();
-            magnitude = tiny ? 0.0 : HUGE_VAL;
-        }
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // strtod answers +-HUGE_VAL for overflow and zero for underflow.
+        const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+        magnitude = belowOne(number, hex) ? 0.0 : HUGE_VAL;
     }
     if (rest != nullptr) {
         *rest = text.substr(position + static_cast<std::size_t>(end - body.data()));

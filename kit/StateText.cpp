@@ -8,6 +8,20 @@
 
 namespace kit {
 
+namespace {
+
+/// A value's longest leading decimal or exponent form; the state never holds hexadecimal, so "0x10" reads
+/// as its leading "0".
+std::optional<double> readStateNumber(std::string_view value) {
+    const std::string_view digits = value.starts_with('-') ? value.substr(1) : value;
+    if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        return value.starts_with('-') ? -0.0 : 0.0;
+    }
+    return readLeadingNumber(value, false);
+}
+
+} // namespace
+
 void appendStateNumber(std::string& out, std::string_view key, double value) {
     out.append(key);
     out += '=';
@@ -66,7 +80,7 @@ bool readState(std::string_view text, ParamStore& params, std::vector<StateValue
             }
             continue;
         }
-        const std::optional<double> number = readLeadingNumber(value, false);
+        const std::optional<double> number = readStateNumber(value);
         if (!number || std::isnan(*number)) {
             continue;
         }

@@ -62,6 +62,12 @@ std::string formatShapeNumber(float value) {
     return formatNumber("%.5g", static_cast<double>(value));
 }
 
+/// The value as the shape text writes it and reads it back, so that a parsed shape is always one that its
+/// own text loads as again: points closer than the text's precision would otherwise merge when saved.
+double asWritten(double value) {
+    return readLeadingNumber(formatShapeNumber(static_cast<float>(value)), false).value_or(value);
+}
+
 } // namespace
 
 void Shape::reset() {
@@ -257,7 +263,7 @@ bool Shape::parse(std::string_view text) {
             if (!value || count >= values.size()) {
                 return false;
             }
-            values[count++] = *value;
+            values[count++] = asWritten(*value);
             return true;
         });
         // A trailing comma would pass the list rule meant for blanks; a point has exactly three numbers.
@@ -283,10 +289,10 @@ bool Shape::parse(std::string_view text) {
     std::size_t levelTotal = 0;
     const bool stepsRead = forEachPiece(stepList, ' ', [&](std::string_view piece) {
         const std::optional<double> level = readPlainNumber(piece);
-        if (!level || *level < 0 || *level > 1 || levelTotal >= maxSteps) {
+        if (!level || asWritten(*level) < 0 || asWritten(*level) > 1 || levelTotal >= maxSteps) {
             return false;
         }
-        parsed.steps[levelTotal++] = static_cast<float>(*level);
+        parsed.steps[levelTotal++] = static_cast<float>(asWritten(*level));
         return true;
     });
     if (!stepsRead || levelTotal == 0) {

@@ -19,12 +19,15 @@ View::~View() = default;
 
 void View::clear(float width, float height) {
     endTextEntry(true);
-    menu_.reset();
-    helpWidget_ = nullptr;
     payload_.reset();
     setPayloadTarget(nullptr);
     // A widget that holds the pointer ends what it began (a gesture, say) before it goes.
     releaseCapture();
+    // Whatever the commit or the release opened on the way out (another entry, a menu) goes with the
+    // widgets, so that nothing is left pointing at them.
+    endTextEntry(false);
+    menu_.reset();
+    helpWidget_ = nullptr;
     setHovered(nullptr);
     setFileTarget(nullptr);
     widgets_.clear();

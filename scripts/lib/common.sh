@@ -75,8 +75,9 @@ ensure_fonts() {
 }
 
 # One Xvfb and one persistent wineserver for the whole run; both end with the script.
+# Usage: start_wine [prefix]   (default: build/windows/wineprefix)
 start_wine() {
-    export WINEPREFIX="$ROOT/build/windows/wineprefix"
+    export WINEPREFIX="${1:-$ROOT/build/windows/wineprefix}"
     export WINEDEBUG=-all LC_ALL=C.UTF-8
     export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'
     local display=${KIT_DISPLAY:-:$((90 + RANDOM % 100))}

@@ -130,6 +130,47 @@ TEST_F(Dispatch, EmptyBlockAppliesValuesAndSendsEdits) {
     EXPECT_EQ(value.note_id, -1);
 }
 
+TEST_F(Dispatch, QueuesKeepTheirOldestEntriesWhenFull) {
+    // 600 edits into a queue of 512 slots: the gesture's begin and the first 510 values wait, the rest is
+    // dropped, yet every push asks the host for a flush.
+    host.log.calls.clear();
+    effect.beginGesture(Delay);
+    for (int i = 1; i <= 600; ++i) {
+        effect.setParam(Delay, i);
+    }
+    effect.endGesture(Delay);
+    EXPECT_EQ(std::count(host.log.calls.begin(), host.log.calls.end(), "request_flush"), 602);
+
+    // 1100 notes into a queue of 1024: the first 1024 in the host's order stay.
+    Block block(64);
+    EventList events;
+    for (int i = 0; i < 1100; ++i) {
+        events.note(static_cast<std::uint32_t>(i % 64), true, static_cast<std::int16_t>(i % 128));
+    }
+    OutputList out;
+    run(effect, block, events, &out);
+
+    ASSERT_EQ(out.events.size(), 511u);
+    const auto& begin = reinterpret_cast<const clap_event_param_gesture&>(out.at(0));
+    EXPECT_EQ(begin.header.size, 20u);
+    EXPECT_EQ(begin.header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(begin.param_id, Delay);
+    EXPECT_EQ(reinterpret_cast<const clap_event_param_value&>(out.at(510)).value, 510);
+    EXPECT_EQ(effect.params().value(Delay), 600) << "the store holds the newest value all the same";
+    ASSERT_EQ(effect.pieces.size(), 1u);
+    EXPECT_EQ(effect.pieces[0].notes.size(), 1024u);
+    EXPECT_EQ(effect.pieces[0].notes.back().key, 1023 % 128);
+
+    // Drained, the queue takes edits again.
+    effect.setParam(Delay, 7);
+    OutputList again;
+    Block next(8);
+    EventList none;
+    run(effect, next, none, &again);
+    ASSERT_EQ(again.events.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<const clap_event_param_value&>(again.at(0)).value, 7);
+}
+
 TEST_F(Dispatch, ValuesAfterTheBlockLandAfterItsLastPiece) {
     Block block(64);
     EventList events;

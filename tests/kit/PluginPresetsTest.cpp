@@ -48,6 +48,10 @@ TEST_F(PluginPresets, FactoryPresetsWinAndTheLastOfANameCounts) {
     EXPECT_EQ(plugin.presetName(), "Twice");
     EXPECT_EQ(plugin.history().undoSteps().size(), 1u);
     EXPECT_FALSE(plugin.loadPreset("Missing"));
+    ASSERT_TRUE(plugin.presets().writeUserPreset("Broken", "shape=1\n"));
+    EXPECT_FALSE(plugin.loadPreset("Broken")) << "a file that is no state text";
+    EXPECT_EQ(plugin.params().value(Shape), 2);
+    EXPECT_EQ(plugin.presetName(), "Twice");
     EXPECT_EQ(plugin.history().undoSteps().size(), 1u);
 }
 

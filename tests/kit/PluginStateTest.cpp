@@ -108,13 +108,31 @@ TEST_F(PluginState, TextEditsAreOneGesture) {
 }
 
 TEST_F(PluginState, ActivationReportsTheLatencyFirst) {
-    plugin.params().setValue(Delay, 127);
-    const clap_plugin* record = plugin.clapPlugin();
+    /// Notes its activation in the host's log, so the order of the two shows.
+    struct LoggedProduct : TestProduct {
+        LoggedProduct(TestHost& host) : TestProduct(host.get(), PluginKind::EffectWithNotes), log(host.log) {}
+        void activate(double sampleRate) override {
+            log.calls.push_back("product.activate");
+            TestProduct::activate(sampleRate);
+        }
+        HostLog& log;
+    };
+    LoggedProduct logged(host);
+    logged.params().setValue(Delay, 127);
+    const clap_plugin* record = logged.clapPlugin();
     ASSERT_TRUE(record->activate(record, 44100, 32, 4096));
-    ASSERT_EQ(host.log.calls.back(), "latency.changed");
-    EXPECT_EQ(plugin.activatedAt, std::vector<double>{44100});
-    EXPECT_EQ(plugin.latencySamples(), 127u);
-    EXPECT_EQ(plugin.sampleRate(), 44100);
+    ASSERT_GE(host.log.calls.size(), 2u);
+    EXPECT_EQ(host.log.calls.end()[-2], "latency.changed");
+    EXPECT_EQ(host.log.calls.back(), "product.activate");
+    EXPECT_EQ(logged.activatedAt, std::vector<double>{44100});
+    EXPECT_EQ(logged.latencySamples(), 127u);
+    EXPECT_EQ(logged.sampleRate(), 44100);
+
+    host.log.offerLatency = false;
+    ASSERT_TRUE(record->activate(record, 48000, 32, 4096)) << "a host without the extension is not told";
+    EXPECT_EQ(std::ranges::count(host.log.calls, "latency.changed"), 1);
+    EXPECT_EQ(std::ranges::count(host.log.calls, "product.activate"), 2);
+    EXPECT_EQ(logged.sampleRate(), 48000);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ TEST_F(StateReading, ReadsLinesAsTheyCome) {
                      "power=0\n"
                      "delay=5000\n"
                      "delay=nan\n"
+                     "power=0x1\n"
                      "=7\n"
                      "no equals sign\n"
                      "zoom=inf\n"
@@ -46,7 +47,7 @@ TEST_F(StateReading, ReadsLinesAsTheyCome) {
                      "text.sample=a=b\r\n"));
     EXPECT_EQ(params.value(Level), 3) << "a number followed by a unit";
     EXPECT_EQ(params.value(Shape), 0) << "a leading plus is no number";
-    EXPECT_EQ(params.value(Power), 0);
+    EXPECT_EQ(params.value(Power), 0) << "hexadecimal reads as its leading 0";
     EXPECT_EQ(params.value(Delay), 1000) << "clamped, and the NaN line skipped";
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].key, "");

@@ -107,6 +107,26 @@ TEST_F(ViewRouting, ACaptureEndsWhenTheViewIsClearedOrItsButtonUpWasLost) {
     EXPECT_EQ(view.widgetCount(), 0u);
 }
 
+TEST(ViewClear, WhatAWidgetOpensOnItsWayOutGoesWithIt) {
+    for (const bool opensMenu : {false, true}) {
+        View view{400, 300};
+        Probe& knob = view.add<Probe>(Rect{10, 10, 50, 50});
+        Probe& box = view.add<Probe>(Rect{100, 10, 80, 20});
+        knob.onRelease = [&view, &box, opensMenu] {
+            if (opensMenu) {
+                view.openMenu({MenuItem::action("Item", {})}, {50, 50});
+            } else {
+                view.beginTextEntry(box);
+            }
+        };
+        view.press({20, 20}, plain, false);
+        view.clear(400, 300); // the release runs while both widgets still exist
+        EXPECT_FALSE(view.menuOpen()) << opensMenu;
+        EXPECT_FALSE(view.textEntryOpen()) << opensMenu;
+        view.clear(400, 300); // nothing left to commit to a deleted widget
+    }
+}
+
 TEST(ViewTextEntry, TypesReplacesAndCommitsAsTheOptionsSay) {
     View view{400, 300};
     Probe& box = view.add<Probe>(Rect{10, 10, 80, 20});

@@ -111,7 +111,7 @@ EffectPresetBuilder& EffectPresetBuilder::route(kit::ModSource source, kit::Para
 }
 
 EffectPresetBuilder& EffectPresetBuilder::macro(int number, std::string_view name,
-                                                std::initializer_list<MacroTarget> targets) {
+                                                std::initializer_list<MacroGoal> targets) {
     macros_.push_back({.macro = number - 1, .name = std::string(name), .targets = targets});
     return *this;
 }
@@ -159,7 +159,7 @@ void EffectPresetBuilder::addMacros() {
     const kit::ModTargets& targets = modulation_.targets();
     for (const PendingMacro& pending : macros_) {
         modulation_.setMacroName(pending.macro, pending.name);
-        for (const MacroTarget& target : pending.targets) {
+        for (const MacroGoal& target : pending.targets) {
             if (pending.macro < 0 || pending.macro >= kit::Modulation::maxMacros ||
                 !targets.accepts(target.param) || matrix.hasLink(pending.macro, target.param) ||
                 matrix.linkCount >= kit::ModMatrix::maxLinks) {

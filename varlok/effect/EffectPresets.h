@@ -26,7 +26,7 @@ namespace qov::varlok {
 enum GateKeyChoice : std::int32_t { GateKeyClean = 0, GateKeyItself = 1 };
 
 /// One target of a macro: the plain value the parameter reaches with the macro at 100 %.
-struct MacroTarget {
+struct MacroGoal {
     kit::ParamId param = 0;
     double value = 0;
 };
@@ -66,7 +66,7 @@ public:
     /// Asks for a route from a source to a parameter.
     EffectPresetBuilder& route(kit::ModSource source, kit::ParamId param, double amount);
     /// Asks for macro `number` (1 to 8) with its name and targets.
-    EffectPresetBuilder& macro(int number, std::string_view name, std::initializer_list<MacroTarget> targets);
+    EffectPresetBuilder& macro(int number, std::string_view name, std::initializer_list<MacroGoal> targets);
     /// A "Body" macro on `boost_gain`; switches the boost on, flat at 55 Hz, when it is off.
     EffectPresetBuilder& macroBody(int number, double gainDb);
     /// A "Punch" macro on `click_level`; switches the click on, at -48 dB, when it is off.
@@ -90,7 +90,7 @@ private:
     struct PendingMacro {
         std::int32_t macro = 0; ///< the macro number minus 1
         std::string name;
-        std::vector<MacroTarget> targets;
+        std::vector<MacroGoal> targets;
     };
 
     [[nodiscard]] bool isOn(kit::ParamId id) const noexcept { return store_.value(id) > 0.5; }

@@ -179,7 +179,7 @@ std::string PresetRecord::toStateText() const {
     out += "text.mod=";
     bool first = true;
     for (std::size_t m = 0; m < macros.size(); ++m) {
-        for (const MacroDef::Target& target : macros[m].targets) {
+        for (const MacroTarget& target : macros[m].targets) {
             if (!first) {
                 out += ';';
             }

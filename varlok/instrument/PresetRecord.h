@@ -17,17 +17,17 @@
 
 namespace qov::varlok {
 
+/// One link of a macro: offsets in the modulation's normalised units at macro 0 % and at 100 %.
+struct MacroTarget {
+    kit::ParamId param = 0;
+    double from = 0;
+    double to = 0;
+};
+
 /// A named macro and the parameters it moves.
 struct MacroDef {
-    /// One link: offsets in the modulation's normalised units at macro 0 % and at 100 %.
-    struct Target {
-        kit::ParamId param = 0;
-        double from = 0;
-        double to = 0;
-    };
-
     std::string name;
-    std::vector<Target> targets;
+    std::vector<MacroTarget> targets;
 };
 
 /// The record a preset program writes. Values are kept as written, not clamped: the state text is read

@@ -2,10 +2,14 @@
 #include "kit/ui/gl/Gl.h"
 #include "kit/ui/gl/Procedure.h"
 
-// Defined at global scope: each name below is a macro for its qualified pointer.
-#define KIT_GL_DEFINE(type, name) type name = nullptr;
+// Defined at global scope: each name below is a macro for its qualified pointer, put in parentheses so that
+// clang does not read the type and the qualified name as one nested name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
+#define KIT_GL_DEFINE(type, name) type(name) = nullptr;
 KIT_GL_FUNCTIONS(KIT_GL_DEFINE)
 #undef KIT_GL_DEFINE
+#pragma GCC diagnostic pop
 
 namespace kit::ui {
 

@@ -226,6 +226,9 @@ TEST(Shape, ParsesOnlyWellFormedText) {
         {"curve;0,0,0 1,1,0,;1", false},
         {"curve;0,0,0 1,1,0,0;1", false},
         {"curve;0,0,0 0.5,0,0 0.5,1,0 1,1,0;1", false}, // x not rising
+        // Apart, but not at the text's five digits: saved, the two would be one point and refused.
+        {"curve;0,0,0 0.500001,0,0 0.500002,0,0 1,1,0;1", false},
+        {"curve;0,0,0 1,1.000001,0;1", true}, // within the range once written
         {"curve;0,0,0 1,1,0;1.5", false},
         {"curve;0,0,0 1,1,0;nan", false},
         {"curve;0,0,0 1,1,0;inf", false},

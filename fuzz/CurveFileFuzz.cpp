@@ -1,0 +1,68 @@
+// Curve files as a user drops them: any text. The reader answers with a curve or a message naming the line;
+// a curve stays within -1..1, and loaded into a distortion slot it keeps through the state and plays.
+
+#include "fuzz/ProductPlayer.h"
+#include "varlok/chain/curves/CurveFile.h"
+#include "varlok/chain/curves/CurveSlots.h"
+#include "varlok/effect/VarlokFx.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Rig {
+    fuzzing::ProductPlayer player;
+    std::string initial = player.save();
+    std::string baseline = fuzzing::ProductPlayer::complete(initial);
+
+    [[nodiscard]] qov::VarlokFx& effect() { return static_cast<qov::VarlokFx&>(player.plugin()); }
+};
+
+Rig& rig() {
+    static Rig* made = new Rig;
+    return *made;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const kit::Result<qov::varlok::CurveFile> parsed = qov::varlok::parseCurveFile(text);
+    if (!parsed) {
+        if (parsed.error().empty()) {
+            fuzzing::fault("a refusal without a message");
+        }
+    } else {
+        for (const float y : qov::varlok::fileTable(*parsed)) {
+            if (!std::isfinite(y) || std::abs(y) > 1.0f) {
+                fuzzing::fault("a file curve beyond -1..1");
+            }
+        }
+    }
+
+    Rig& r = rig();
+    if (!r.player.load(r.baseline)) {
+        fuzzing::fault("the initial state does not load");
+    }
+    qov::VarlokFx& effect = r.effect();
+    qov::varlok::CurveSlots& slots = effect.chain().curveSlots();
+    const std::string message = slots.loadCurveText(1, text, "fuzz");
+    if (message.empty() != parsed.has_value()) {
+        fuzzing::fault("the slot and the reader disagree");
+    }
+    if (!parsed) {
+        fuzzing::faultOnDifference(r.initial, r.player.save(), "a refused file changed the slot");
+        return 0;
+    }
+    effect.params().setValue(qov::varlok::Disto1On, 1);
+    effect.params().setValue(qov::varlok::Disto1CurveB, static_cast<double>(qov::varlok::fileCurveChoice));
+    effect.params().setValue(qov::varlok::Disto1Morph, 70);
+    r.player.checkRoundTrip();
+    r.player.reset();
+    r.player.play(8);
+    return 0;
+}
