@@ -15,12 +15,6 @@ constexpr float ledRadius = 4;
 constexpr float haloRadius = 10;
 constexpr float haloAlpha = 0.45f;
 
-void fillRoundedRect(NVGcontext* context, Rect rect, NVGcolor colour) {
-    roundedRect(context, rect, keyRadius);
-    nvgFillColor(context, colour);
-    nvgFill(context);
-}
-
 void disc(NVGcontext* context, Point centre, float radius) {
     nvgBeginPath(context);
     nvgCircle(context, centre.x, centre.y, radius);
@@ -33,11 +27,24 @@ void roundedRect(NVGcontext* context, Rect rect, float radius) {
     nvgRoundedRect(context, rect.x, rect.y, rect.w, rect.h, std::min({radius, rect.w / 2, rect.h / 2}));
 }
 
+void fillRoundedRect(NVGcontext* context, Rect rect, float radius, NVGcolor colour) {
+    roundedRect(context, rect, radius);
+    nvgFillColor(context, colour);
+    nvgFill(context);
+}
+
+void strokeInnerEdge(NVGcontext* context, Rect rect, float radius, NVGcolor colour) {
+    roundedRect(context, {rect.x + 0.5f, rect.y + 0.5f, rect.w - 1, rect.h - 1}, radius);
+    nvgStrokeWidth(context, 1);
+    nvgStrokeColor(context, colour);
+    nvgStroke(context);
+}
+
 void drawPanel(NVGcontext* context, Rect rect, NVGcolor face) {
     // The shadow is the colour halfway between the panels' and an idle key's.
-    fillRoundedRect(context, rect,
+    fillRoundedRect(context, rect, keyRadius,
                     nvgLerpRGBA(themeColour(palette::panel), themeColour(palette::keyIdle), 0.5f));
-    fillRoundedRect(context, faceRect(rect), face);
+    fillRoundedRect(context, faceRect(rect), keyRadius, face);
 }
 
 void drawKey(NVGcontext* context, Rect rect, std::string_view label, bool on, bool hot) {

@@ -10,6 +10,11 @@ namespace kit::ui {
 
 /// Begins a new path holding a rounded rect; the radius shrinks to fit half the width and half the height.
 void roundedRect(NVGcontext* context, Rect rect, float radius);
+/// Fills a rounded rect in one colour.
+void fillRoundedRect(NVGcontext* context, Rect rect, float radius, NVGcolor colour);
+/// Outlines a rounded rect with a 1-unit line half a unit inside its edge, so that the line covers the rect's
+/// outermost pixels and nothing beyond.
+void strokeInnerEdge(NVGcontext* context, Rect rect, float radius, NVGcolor colour);
 
 /// A key's face: the rect 2 units less high, so that it sits on a 2-unit shadow.
 [[nodiscard]] constexpr Rect faceRect(Rect rect) noexcept {

@@ -16,6 +16,8 @@ inline constexpr std::uint32_t keyHot = 0x34302C;     ///< (52, 48, 44) key face
 inline constexpr std::uint32_t grip = 0x7A736B;
 /// (247, 117, 140) what went wrong: a file that did not load, a level over the top.
 inline constexpr std::uint32_t errorText = 0xF7758C;
+/// The grid lines of a plot (frequency marks, axes, step divisions, the 0 dB line) are `line` at this alpha.
+inline constexpr float gridAlpha = 0.45f;
 /// Help mode lays the panel colour over everything below the header at this alpha.
 inline constexpr float helpDimAlpha = 0.62f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <nanovg.h>
@@ -23,6 +24,16 @@ struct Rgba {
 constexpr Rgba opaque(std::uint32_t rgb) noexcept {
     return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
             static_cast<std::uint8_t>(rgb), 255};
+}
+
+/// Channels of a over b at that alpha, as blending onto an opaque frame gives them.
+inline Rgba over(std::uint32_t a, std::uint32_t b, double alpha) {
+    const auto mix = [alpha](std::uint32_t top, std::uint32_t bottom, int shift) {
+        const double t = (top >> shift) & 0xFF;
+        const double u = (bottom >> shift) & 0xFF;
+        return static_cast<std::uint8_t>(std::lround(u + (t - u) * alpha));
+    };
+    return {mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 255};
 }
 
 /// The largest difference of the colour channels, alpha included.

@@ -76,7 +76,7 @@ public:
     Modulation engine{params(), FirstMod, 8};
 };
 
-// --- Drawing ---------------------------------------------------------------------------------------------
+// --- Drawing ----------------------------------------------------------------------------------------------
 
 /// Knobs drawn through a View onto a canvas at three pixels a unit, in a theme whose accent stands out.
 class ControlDrawing : public ::testing::Test {
@@ -204,8 +204,7 @@ TEST_F(ControlDrawing, TheOpenEntrySelectsItsTextUntilTheFirstKeyAndShowsTheCare
     EXPECT_EQ(canvas.at(caret + 0.5f, 62), opaque(ambro.accent)) << "the caret";
 }
 
-// --- ChoiceDisplay
-// ------------------------------------------------------------------------------------------
+// --- ChoiceDisplay ----------------------------------------------------------------------------------------
 
 TEST_F(ControlDrawing, AChoiceDisplayLightsTheHoveredArrowAndShowsItsSecondaryTextOnlyWhereItFits) {
     test::UiFixture f;
@@ -252,7 +251,7 @@ TEST_F(ControlDrawing, AChoiceDisplayLightsTheHoveredArrowAndShowsItsSecondaryTe
     (void)narrow;
 }
 
-// --- Modulation --------------------------------------------------------------------------------------------
+// --- Modulation -------------------------------------------------------------------------------------------
 
 struct ModFixture {
     testing::TestHost host;

@@ -16,17 +16,8 @@ namespace {
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::over;
 using test::Rgba;
-
-/// Channels of a over b at that alpha, as blending onto an opaque frame gives them.
-Rgba over(std::uint32_t a, std::uint32_t b, double alpha) {
-    const auto mix = [alpha](std::uint32_t top, std::uint32_t bottom, int shift) {
-        const double t = (top >> shift) & 0xFF;
-        const double u = (bottom >> shift) & 0xFF;
-        return static_cast<std::uint8_t>(std::lround(u + (t - u) * alpha));
-    };
-    return {mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 255};
-}
 
 class DrawingKit : public ::testing::Test {
 protected:

@@ -112,8 +112,7 @@ TEST_F(HeaderPress, TheZoomButtonStepsThroughTheFourZoomsFromWhateverZoomItFinds
     EXPECT_EQ(header.hoverPoint.x, zoomCentre.x);
 }
 
-// --- Drawing
-// ------------------------------------------------------------------------------------------------
+// --- Drawing ----------------------------------------------------------------------------------------------
 
 class HeaderDrawing : public ::testing::Test {
 protected:

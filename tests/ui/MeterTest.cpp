@@ -149,8 +149,7 @@ TEST(MeterBallistics, TellsItsHelpAndLetsClicksThrough) {
     EXPECT_FALSE(scale.takesPointer());
 }
 
-// --- Drawing
-// ------------------------------------------------------------------------------------------------
+// --- Drawing ----------------------------------------------------------------------------------------------
 
 constexpr std::uint32_t greenLit = 0x97D100, greenUnlit = 0x2E3E14;
 constexpr std::uint32_t yellowLit = 0xFFE65A, yellowUnlit = 0x3F3815;

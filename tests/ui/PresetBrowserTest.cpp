@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::over;
 using test::Rgba;
 
 /// Nine kicks and three basses: with eleven lines a column, the kicks' heading and the kicks fill ten lines.
@@ -439,14 +440,7 @@ TEST_F(PresetBrowserDrawing, RowsShowTheCurrentPresetTheHoveredOneAndTheFavourit
         return canvas.at(name.x - 60 + dx, name.y + 8); // below the text
     };
     // The current row lies on the accent at alpha 0.16 over the panel; the hovered one on a key's face.
-    const auto over = [](std::uint32_t top, double alpha) {
-        const auto mix = [&](int shift) {
-            const double t = (top >> shift) & 0xFF;
-            return static_cast<std::uint8_t>(std::lround(5 + (t - 5) * alpha));
-        };
-        return Rgba{mix(16), mix(8), mix(0), 255};
-    };
-    EXPECT_LE(distance(at(1, 160), over(ambro.accent, 0.16)), 2);
+    EXPECT_LE(distance(at(1, 160), over(ambro.accent, palette::panel, 0.16)), 2);
     EXPECT_LE(distance(at(3, 160), opaque(palette::keyIdle)), 2);
     EXPECT_LE(distance(at(4, 160), opaque(palette::panel)), 2);
     // The favourite's star is filled in the accent, the others grey; over the name only the row is hot.

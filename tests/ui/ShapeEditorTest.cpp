@@ -17,6 +17,7 @@ namespace {
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::over;
 using test::Rgba;
 
 /// An editor over (100, 50, 400, 200) and keys over (100, 10, 272, 32) on one shape, counting the changes.
@@ -195,18 +196,7 @@ TEST_F(ShapeEditing, TheKeysChooseTheModeAndHalveOrDoubleTheSteps) {
     EXPECT_EQ(changes, 7);
 }
 
-// --- How it looks
-// -------------------------------------------------------------------------------------------
-
-/// Channels of a over b at that alpha, as blending onto an opaque frame gives them.
-Rgba over(std::uint32_t a, std::uint32_t b, double alpha) {
-    const auto mix = [alpha](std::uint32_t top, std::uint32_t bottom, int shift) {
-        const double t = (top >> shift) & 0xFF;
-        const double u = (bottom >> shift) & 0xFF;
-        return static_cast<std::uint8_t>(std::lround(u + (t - u) * alpha));
-    };
-    return {mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 255};
-}
+// --- How it looks -----------------------------------------------------------------------------------------
 
 class ShapeDrawing : public ShapeEditing {
 protected:

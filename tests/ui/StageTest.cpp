@@ -234,8 +234,7 @@ TEST_F(StageWidgets, AChooserShowsItsViewLargeWhenPressed) {
     EXPECT_EQ(help->body, "The input and output spectra. Click to show it large.");
 }
 
-// --- How the controls look
-// ----------------------------------------------------------------------------------
+// --- How the controls look --------------------------------------------------------------------------------
 
 class StageControlsDrawing : public ::testing::Test {
 protected:

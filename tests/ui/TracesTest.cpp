@@ -22,6 +22,7 @@ namespace {
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::over;
 using test::Rgba;
 
 /// What the audio thread leaves for the editor: a scope and a ring fed the same mono signal, in blocks of
@@ -86,8 +87,7 @@ protected:
     std::unique_ptr<Source> source = std::make_unique<Source>();
 };
 
-// --- Spectrum
-// -----------------------------------------------------------------------------------------------
+// --- Spectrum ---------------------------------------------------------------------------------------------
 
 TEST_F(Traces, SpectrumPeaksNearZeroDbWhereAFullScaleSineIs) {
     // Below about 870 Hz the log bins are narrower than the 23.4 Hz FFT bins and read between them; above,
@@ -105,6 +105,23 @@ TEST_F(Traces, SpectrumPeaksNearZeroDbWhereAFullScaleSineIs) {
         EXPECT_LT(trace.bins()[bin - 26], -40);
         EXPECT_LT(trace.bins()[std::min<std::size_t>(bin + 26, 255)], -40);
     }
+}
+
+TEST_F(Traces, LogBinsNarrowerThanAnFftBinReadBetweenTwoAndWiderOnesTakeTheLoudest) {
+    // A sine on FFT bin 37 at 48 kHz (867.19 Hz): through a Hann window it reads 0 dB there and exactly
+    // -6.02 dB in bins 36 and 38. Log bin 139 (851 to 874 Hz) is 23.3 Hz wide, narrower than the FFT's
+    // 23.4375 Hz: it reads between bins 36 and 37 at its middle. Log bin 140 (874 to 898 Hz) is wider and
+    // spans FFT bins 37 and 38: it takes bin 37's 0 dB.
+    const double binHz = 48000.0 / 2048;
+    source->write(0.5, sine(37 * binHz));
+    SpectrumTrace trace(source->ring, 1, {});
+    trace.collect(1.0 / 60);
+
+    const auto edge = [](int bin) { return 20 * std::pow(1000.0, bin / 256.0); };
+    const double middle = (edge(139) + edge(140)) / 2 / binHz; // 36.81
+    const double neighbourDb = 20 * std::log10(0.5);
+    EXPECT_NEAR(trace.bins()[139], neighbourDb * (37 - middle), 0.01);
+    EXPECT_NEAR(trace.bins()[140], 0, 0.01);
 }
 
 TEST_F(Traces, SpectrumPeaksFallThirtySixDbASecondToTheFloor) {
@@ -169,8 +186,7 @@ TEST_F(Traces, SpectrumAtSlowRatesReadsNoFurtherThanTheLastFftBin) {
     }
 }
 
-// --- Waveform
-// -----------------------------------------------------------------------------------------------
+// --- Waveform ---------------------------------------------------------------------------------------------
 
 /// Whether columns [first, end) all show about that peak, or are all silent for 0.
 ::testing::AssertionResult columnsShow(const WaveformTrace& trace, std::size_t first, std::size_t end,
@@ -265,8 +281,7 @@ TEST_F(Traces, AWaveformClearsWhenTheCycleChangesAndNeverFoldsWithoutOne) {
     EXPECT_TRUE(trace.empty()) << "a cycle of no length folds nothing";
 }
 
-// --- Flow
-// ---------------------------------------------------------------------------------------------------
+// --- Flow -------------------------------------------------------------------------------------------------
 
 /// A hit: 10 ms at 0.8.
 void hit(Source& source) {
@@ -311,8 +326,7 @@ TEST_F(Traces, FlowPulsesCrossInSixTenthsOfASecondEightAtMost) {
     EXPECT_FALSE(trace.hasActivity()) << "no pulses, nothing new in the scope";
 }
 
-// --- Transfer
-// -----------------------------------------------------------------------------------------------
+// --- Transfer ---------------------------------------------------------------------------------------------
 
 TEST_F(Traces, TransferPlotPointsSpanThePlotAreaAndStayInIt) {
     // The plot area of (10, 20, 212, 112) is (16, 26, 200, 100).
@@ -371,18 +385,7 @@ TEST_F(Traces, ATransferTraceRidesTheNewestSamplesThroughItsInput) {
     }
 }
 
-// --- Drawing
-// ------------------------------------------------------------------------------------------------
-
-/// Channels of a over b at that alpha, as blending onto an opaque frame gives them.
-Rgba over(std::uint32_t a, std::uint32_t b, double alpha) {
-    const auto mix = [alpha](std::uint32_t top, std::uint32_t bottom, int shift) {
-        const double t = (top >> shift) & 0xFF;
-        const double u = (bottom >> shift) & 0xFF;
-        return static_cast<std::uint8_t>(std::lround(u + (t - u) * alpha));
-    };
-    return {mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 255};
-}
+// --- Drawing ----------------------------------------------------------------------------------------------
 
 class TraceDrawing : public ::testing::Test {
 protected:

@@ -20,7 +20,6 @@
 #include "varlok/views/ViewState.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -55,9 +54,7 @@ std::vector<PageField> distoFields(const ChainWindow& window) {
 /// The split lines over the spectrum, each shown while enough bands are in use.
 void addSplitLines(View& view, kit::Plugin& plugin, Rect stage) {
     const auto bandsAtLeast = [&plugin](double bands) {
-        return [&plugin, bands] {
-            return std::max(std::round(plugin.params().value(DistoBands)), 0.0) + 1 >= bands;
-        };
+        return [&plugin, bands] { return storedStep(plugin, DistoBands) + 1 >= bands; };
     };
     std::vector<kit::ui::FrequencyLines::Line> lines;
     lines.push_back({.param = SplitLow, .label = "Split 1", .visible = bandsAtLeast(2)});

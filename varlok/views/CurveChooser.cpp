@@ -10,10 +10,8 @@
 #include "varlok/chain/curves/CurveFile.h"
 #include "varlok/chain/curves/CurveSlots.h"
 #include "varlok/views/CurveSlots.h"
+#include "varlok/views/PageLayout.h"
 #include "varlok/views/ViewState.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace qov::varlok {
 
@@ -35,10 +33,6 @@ bool isSlot(int stage, int b) {
 
 } // namespace
 
-std::int32_t storedCurveChoice(const kit::Plugin& plugin, kit::ParamId curveParam) {
-    return static_cast<std::int32_t>(std::max(0.0, std::round(plugin.params().value(curveParam))));
-}
-
 kit::ParamId curveParamOf(int stage, int b) {
     return distoStageFirstParam(stage) + DistoOffsetCurveA + static_cast<kit::ParamId>(b);
 }
@@ -55,7 +49,7 @@ void loadIntoSlot(kit::Plugin& plugin, CurveSlots& slots, ViewState& state, int 
     } else {
         // A failed load left the curve as it was: the error stands until that curve changes.
         state.slotText[slot] = answer.error();
-        state.slotTextCurve[slot] = storedCurveChoice(plugin, curveParamOf(stage, b));
+        state.slotTextCurve[slot] = storedStep(plugin, curveParamOf(stage, b));
     }
 }
 
@@ -77,7 +71,7 @@ void CurveChooser::tick(double dt) {
 
 void CurveChooser::dropStaleError() {
     std::string& error = state->slotText[slotIndex()];
-    if (!error.empty() && storedCurveChoice(*plugin, def->id) != state->slotTextCurve[slotIndex()]) {
+    if (!error.empty() && storedStep(*plugin, def->id) != state->slotTextCurve[slotIndex()]) {
         error.clear();
     }
 }
@@ -85,14 +79,14 @@ void CurveChooser::dropStaleError() {
 const std::string& CurveChooser::shownError() const {
     static const std::string none;
     const std::string& error = state->slotText[slotIndex()];
-    return storedCurveChoice(*plugin, def->id) == state->slotTextCurve[slotIndex()] ? error : none;
+    return storedStep(*plugin, def->id) == state->slotTextCurve[slotIndex()] ? error : none;
 }
 
 std::string CurveChooser::sideText() const {
     if (!shownError().empty()) {
         return {};
     }
-    const std::int32_t choice = storedCurveChoice(*plugin, def->id);
+    const std::int32_t choice = storedStep(*plugin, def->id);
     if (choice == static_cast<std::int32_t>(fileCurveChoice)) {
         const CurveSlot& slot = slots->slot(slotIndex());
         const bool hasFile = !slot.fileText.empty() || !slot.wav.bytes.empty();

@@ -53,9 +53,6 @@ private:
     void dropStaleError();
 };
 
-/// The curve choice now stored in a curve parameter, rounded half away from zero and not below 0.
-[[nodiscard]] std::int32_t storedCurveChoice(const kit::Plugin& plugin, kit::ParamId curveParam);
-
 /// The curve parameter of a stage's curve A (b 0) or B (b 1): `disto1_curve_a` ... `disto2_curve_b`.
 [[nodiscard]] kit::ParamId curveParamOf(int stage, int b);
 

@@ -83,7 +83,7 @@ FieldRow curveRow(const ChainWindow& window, int stage, int b) {
 }
 
 std::vector<kit::ui::MenuItem> curveMenu(kit::Plugin& plugin, kit::ParamId curveParam) {
-    const auto current = static_cast<std::size_t>(storedCurveChoice(plugin, curveParam));
+    const auto current = static_cast<std::size_t>(storedStep(plugin, curveParam));
     const auto choose = [&plugin, curveParam](std::size_t index) {
         return [&plugin, curveParam, index] {
             plugin.setParamWithGesture(curveParam, static_cast<double>(index));

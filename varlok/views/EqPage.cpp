@@ -12,7 +12,6 @@
 #include "varlok/views/ViewState.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,11 +39,6 @@ constexpr kit::ParamId bandFirst(kit::ParamId first, int k) {
 
 bool isOn(const kit::Plugin& plugin, kit::ParamId id) {
     return plugin.params().value(id) > 0.5;
-}
-
-/// A stepped value as a whole number: rounded half away from zero, never below 0.
-std::int32_t steppedValue(const kit::Plugin& plugin, kit::ParamId id) {
-    return static_cast<std::int32_t>(std::max(std::round(plugin.params().value(id)), 0.0));
 }
 
 float floatValue(const kit::Plugin& plugin, kit::ParamId id) {
@@ -91,7 +85,7 @@ FieldRow bandTabRow(ViewState* state, kit::ParamId first, int index) {
 double bassBoostDb(const kit::Plugin& plugin, double hz) {
     EqSettings settings;
     settings.bands[0] = {.on = isOn(plugin, BoostOn),
-                         .shape = steppedValue(plugin, BoostShape) == 0 ? EqBell : EqLowShelf,
+                         .shape = storedStep(plugin, BoostShape) == 0 ? EqBell : EqLowShelf,
                          .hz = floatValue(plugin, BoostHz),
                          .gainDb = floatValue(plugin, BoostGain),
                          .q = floatValue(plugin, BoostQ)};
@@ -214,14 +208,14 @@ EqSettings readEqSettings(const kit::Plugin& plugin, kit::ParamId first) {
     EqSettings settings;
     settings.lowCut = {.on = isOn(plugin, first + EqOffsetLowCutOn),
                        .hz = floatValue(plugin, first + EqOffsetLowCutHz),
-                       .slope = steppedValue(plugin, first + EqOffsetLowCutSlope)};
+                       .slope = storedStep(plugin, first + EqOffsetLowCutSlope)};
     settings.highCut = {.on = isOn(plugin, first + EqOffsetHighCutOn),
                         .hz = floatValue(plugin, first + EqOffsetHighCutHz),
-                        .slope = steppedValue(plugin, first + EqOffsetHighCutSlope)};
+                        .slope = storedStep(plugin, first + EqOffsetHighCutSlope)};
     for (std::size_t k = 0; k < settings.bands.size(); ++k) {
         const kit::ParamId band = bandFirst(first, static_cast<int>(k));
         settings.bands[k] = {.on = isOn(plugin, band),
-                             .shape = steppedValue(plugin, band + (EqOffsetBandShape - EqOffsetBandOn)),
+                             .shape = storedStep(plugin, band + (EqOffsetBandShape - EqOffsetBandOn)),
                              .hz = floatValue(plugin, band + (EqOffsetBandHz - EqOffsetBandOn)),
                              .gainDb = floatValue(plugin, band + (EqOffsetBandGain - EqOffsetBandOn)),
                              .q = floatValue(plugin, band + (EqOffsetBandQ - EqOffsetBandOn))};

@@ -1,10 +1,12 @@
 #include "varlok/views/PageLayout.h"
 
+#include "kit/Plugin.h"
 #include "kit/ui/View.h"
 #include "kit/ui/widgets/Field.h"
 #include "kit/ui/widgets/Knob.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace qov::varlok {
@@ -95,6 +97,10 @@ FieldRow knobRows(std::vector<KnobEntry> entries, int columns) {
                                                     entries[i].label);
                         }
                     });
+}
+
+std::int32_t storedStep(const kit::Plugin& plugin, kit::ParamId param) {
+    return static_cast<std::int32_t>(std::max(0.0, std::round(plugin.params().value(param))));
 }
 
 } // namespace qov::varlok

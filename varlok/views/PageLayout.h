@@ -4,6 +4,7 @@
 #include "kit/ParamDef.h"
 #include "kit/ui/widgets/KeyRows.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,5 +60,9 @@ void layoutFields(kit::ui::View& view, kit::Plugin& plugin, kit::ui::Rect area, 
 [[nodiscard]] FieldRow toggleRow(std::vector<kit::ui::Toggles::Entry> entries);
 /// A grid of small knobs in `columns` columns (at least 1), in entry order.
 [[nodiscard]] FieldRow knobRows(std::vector<KnobEntry> entries, int columns);
+
+/// The stored value of a stepped parameter (a choice, a count) as a whole number: rounded half away from
+/// zero and not below 0.
+[[nodiscard]] std::int32_t storedStep(const kit::Plugin& plugin, kit::ParamId param);
 
 } // namespace qov::varlok

@@ -20,7 +20,10 @@ void ViewState::restore(const std::vector<kit::StateValue>& values) {
                        ? static_cast<std::int32_t>(entry.value)
                        : -1;
         } else if (entry.key == "ui.view") {
-            view = static_cast<std::int32_t>(std::clamp(std::trunc(entry.value), 0.0, 3.0));
+            // NaN has no side to be clamped to: it shows the first view, as a value below the range does.
+            view = std::isnan(entry.value)
+                       ? Transfer
+                       : static_cast<std::int32_t>(std::clamp(std::trunc(entry.value), 0.0, 3.0));
         }
     }
     drawing = -1;

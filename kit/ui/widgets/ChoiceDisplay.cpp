@@ -81,11 +81,9 @@ void ChoiceDisplay::hover(Point at) {
 
 void ChoiceDisplay::draw(NVGcontext* context) {
     const Theme& theme = currentTheme();
-    roundedRect(context, rect, boxRadius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, rect, boxRadius, themeColour(palette::panel));
     if (hovered) {
-        nvgStrokeWidth(context, 1);
+        nvgStrokeWidth(context, 1); // the box's outline: its path is still the current one
         nvgStrokeColor(context, themeColour(palette::grip));
         nvgStroke(context);
     }

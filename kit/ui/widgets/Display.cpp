@@ -7,9 +7,7 @@
 namespace kit::ui {
 
 void Display::draw(NVGcontext* context) {
-    roundedRect(context, rect, 4);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, rect, 4, themeColour(palette::panel));
 }
 
 } // namespace kit::ui

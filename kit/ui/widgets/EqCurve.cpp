@@ -17,7 +17,6 @@ namespace {
 constexpr double gainRangeDb = 24; // the top and bottom edges
 constexpr float grabDistance = 9;  // a point is grabbed from closer than this
 constexpr int curvePoints = 192;   // the response is drawn through this many points
-constexpr float zeroLineAlpha = 0.45f;
 constexpr float pointRadius = 5;
 constexpr float strokeWidth = 1.5f;
 constexpr float labelSizeUnits = 9;
@@ -97,7 +96,7 @@ void EqCurve::draw(NVGcontext* context) {
     nvgMoveTo(context, rect.x, middle);
     nvgLineTo(context, rect.x + rect.w, middle);
     nvgStrokeWidth(context, 1);
-    nvgStrokeColor(context, themeColour(palette::line, zeroLineAlpha));
+    nvgStrokeColor(context, themeColour(palette::line, palette::gridAlpha));
     nvgStroke(context);
 
     Grab highlighted = grab;

@@ -32,9 +32,7 @@ Field::Field(Rect bounds, std::string title, int position)
     : Widget(bounds), label(std::move(title)), number(twoDigits(position)) {}
 
 void Field::draw(NVGcontext* context) {
-    roundedRect(context, rect, radius);
-    nvgFillColor(context, themeColour(face));
-    nvgFill(context);
+    fillRoundedRect(context, rect, radius, themeColour(face));
     const float x = rect.x + inset;
     const float y = rect.y + titleMiddle;
     const int align = NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE;

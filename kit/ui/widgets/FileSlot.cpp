@@ -69,9 +69,7 @@ FileSlot::FileSlot(View& view, Rect bounds, std::string label, FileFilter filter
 FileSlot::~FileSlot() = default;
 
 void FileSlot::draw(NVGcontext* context) {
-    roundedRect(context, rect, radius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, rect, radius, themeColour(palette::panel));
     if (fileTarget || hovered) {
         roundedRect(context, rect, radius);
         nvgStrokeWidth(context, fileTarget ? 2.0f : 1.0f);

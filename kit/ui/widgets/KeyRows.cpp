@@ -92,26 +92,30 @@ void KeyRow::layOut(NVGcontext* context) {
     }
 }
 
+void drawLedKey(NVGcontext* context, Rect rect, std::string_view label, NVGcolor ink, bool on, bool hot,
+                bool stacked) {
+    drawPanel(context, rect, themeColour(hot ? palette::keyHot : palette::keyIdle));
+    const Rect f = faceRect(rect);
+    constexpr int centred = NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE;
+    if (stacked) {
+        drawLed(context, {f.x + f.w / 2, f.y + ledHeight * f.h}, on);
+        drawLabel(context, f.x + f.w / 2, f.y + labelHeight * f.h, label, ink, centred);
+    } else {
+        drawLed(context, {f.x + ledInset, f.y + f.h / 2}, on);
+        const float left = f.x + labelStart;
+        const float right = f.x + f.w - labelEnd;
+        drawLabel(context, (left + right) / 2, f.y + f.h / 2, label, ink, centred);
+    }
+}
+
 void KeyRow::draw(NVGcontext* context) {
     layOut(context);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Rect r = rects[i];
         const bool hot = isSelected(i) || (hovered && r.contains(hoverPoint));
         const bool on = isOn(i);
-        drawPanel(context, r, themeColour(hot ? palette::keyHot : palette::keyIdle));
-        const Rect f = faceRect(r);
-        const NVGcolor ink = themeColour(hot || on ? palette::brightText : palette::mutedText);
-        if (stacked) {
-            drawLed(context, {f.x + f.w / 2, f.y + ledHeight * f.h}, on);
-            drawLabel(context, f.x + f.w / 2, f.y + labelHeight * f.h, entries[i].label, ink,
-                      NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
-        } else {
-            drawLed(context, {f.x + ledInset, f.y + f.h / 2}, on);
-            const float left = f.x + labelStart;
-            const float right = f.x + f.w - labelEnd;
-            drawLabel(context, (left + right) / 2, f.y + f.h / 2, entries[i].label, ink,
-                      NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
-        }
+        drawLedKey(context, r, entries[i].label,
+                   themeColour(hot || on ? palette::brightText : palette::mutedText), on, hot, stacked);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -15,6 +16,12 @@ class Plugin;
 }
 
 namespace kit::ui {
+
+/// One key with an LED: the face, lighter when hot, the LED lit when on and the label in `ink`. Side by side
+/// the LED sits near the face's left edge and the label is centred in the rest; stacked, the LED is above the
+/// label.
+void drawLedKey(NVGcontext* context, Rect rect, std::string_view label, NVGcolor ink, bool on, bool hot,
+                bool stacked);
 
 /// [main-thread] A row of labelled keys, each with an LED, for what the editor switches rather than turns.
 /// The row lays its keys out at every draw: side by side in proportion to their labels when they fit, with

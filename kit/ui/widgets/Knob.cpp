@@ -235,19 +235,14 @@ void Knob::draw(NVGcontext* context) {
     valueBoxWidth = std::min(std::max(widest + boxPadding, minimumBoxWidth), rect.w);
     const Rect box{std::round(rect.x + rect.w / 2 - valueBoxWidth / 2), rect.y + dial.diameter + boxGap,
                    std::round(valueBoxWidth), boxHeight};
-    roundedRect(context, box, 3);
-    nvgFillColor(context, themeColour(boxColour));
-    nvgFill(context);
+    fillRoundedRect(context, box, 3, themeColour(boxColour));
     const float boxCentre = box.x + box.w / 2;
     const float boxMiddle = box.y + box.h / 2;
     if (editBuffer == nullptr) {
         drawText(context, boxCentre, boxMiddle, valueText, fonts::mono, valueSize,
                  pressed ? themeBright() : themeColour(theme.text), NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
     } else {
-        roundedRect(context, {box.x + 0.5f, box.y + 0.5f, box.w - 1, box.h - 1}, 3);
-        nvgStrokeWidth(context, 1);
-        nvgStrokeColor(context, themeColour(theme.accent));
-        nvgStroke(context);
+        strokeInnerEdge(context, box, 3, themeColour(theme.accent));
         nvgScissor(context, box.x, box.y, box.w, box.h);
         const std::string& typed = *editBuffer;
         const float typedWidth = textWidth(context, typed, fonts::mono, valueSize);

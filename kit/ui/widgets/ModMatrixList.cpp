@@ -42,10 +42,13 @@ void fillRect(NVGcontext* context, float x, float y, float w, float h, NVGcolor 
     nvgFill(context);
 }
 
-void fillRounded(NVGcontext* context, Rect rect, NVGcolor colour) {
-    roundedRect(context, rect, cornerRadius);
-    nvgFillColor(context, colour);
-    nvgFill(context);
+/// Removes entry `index` of the first `count` in use: the later ones move up and the freed last one is
+/// cleared. Answers the new count.
+template <class Entries> std::size_t eraseAt(Entries& entries, std::size_t count, std::uint64_t index) {
+    const auto at = [&entries](std::uint64_t i) { return entries.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::move(at(index + 1), at(count), at(index));
+    entries[count - 1] = {};
+    return count - 1;
 }
 
 /// Draws with the clip narrowed to a box; the state is restored after.
@@ -63,8 +66,7 @@ ModMatrixList::ModMatrixList(Plugin& plugin, Rect bounds)
 
 ModMatrixList::~ModMatrixList() = default;
 
-// --- Rows
-// ---------------------------------------------------------------------------------------------------
+// --- Rows -------------------------------------------------------------------------------------------------
 
 std::uint64_t ModMatrixList::entryCount() const {
     if (modulation_ == nullptr) {
@@ -135,8 +137,7 @@ float ModMatrixList::amountOf(const Row& row) const {
     return row.isLink ? matrix.links[row.index].to : matrix.routes[row.index].amount;
 }
 
-// --- Edits
-// --------------------------------------------------------------------------------------------------
+// --- Edits ------------------------------------------------------------------------------------------------
 
 void ModMatrixList::setAmount(const Row& row, double value) {
     if (!exists(row)) {
@@ -157,19 +158,9 @@ void ModMatrixList::setAmount(const Row& row, double value) {
 void ModMatrixList::remove(const Row& row) {
     ModMatrix& matrix = modulation_->matrix();
     if (row.isLink) {
-        const std::size_t count = matrix.activeLinks().size();
-        std::move(matrix.links.begin() + static_cast<std::ptrdiff_t>(row.index) + 1,
-                  matrix.links.begin() + static_cast<std::ptrdiff_t>(count),
-                  matrix.links.begin() + static_cast<std::ptrdiff_t>(row.index));
-        matrix.links[count - 1] = {};
-        matrix.linkCount = count - 1;
+        matrix.linkCount = eraseAt(matrix.links, matrix.activeLinks().size(), row.index);
     } else {
-        const std::size_t count = matrix.activeRoutes().size();
-        std::move(matrix.routes.begin() + static_cast<std::ptrdiff_t>(row.index) + 1,
-                  matrix.routes.begin() + static_cast<std::ptrdiff_t>(count),
-                  matrix.routes.begin() + static_cast<std::ptrdiff_t>(row.index));
-        matrix.routes[count - 1] = {};
-        matrix.routeCount = count - 1;
+        matrix.routeCount = eraseAt(matrix.routes, matrix.activeRoutes().size(), row.index);
     }
     modulation_->publishMatrix();
 }
@@ -248,15 +239,15 @@ void ModMatrixList::hover(Point at) {
     hoverPoint_ = at;
 }
 
-// --- Drawing
-// ------------------------------------------------------------------------------------------------
+// --- Drawing ----------------------------------------------------------------------------------------------
 
 void ModMatrixList::draw(NVGcontext* context) {
     if (modulation_ == nullptr) {
         return;
     }
     if (entryCount() == 0) {
-        fillRounded(context, {rect.x, rect.y, rect.w, rowHeight}, themeColour(palette::panel));
+        fillRoundedRect(context, {rect.x, rect.y, rect.w, rowHeight}, cornerRadius,
+                        themeColour(palette::panel));
         drawLabel(context, rect.x + rect.w / 2, rect.y + rowHeight / 2, "Drag a source onto a knob",
                   themeColour(palette::mutedText), NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
         return;
@@ -284,7 +275,7 @@ void ModMatrixList::drawRow(NVGcontext* context, const Row& row) {
     }
     const float amount = amountOf(row);
 
-    fillRounded(context, row.row, themeColour(palette::panel));
+    fillRoundedRect(context, row.row, cornerRadius, themeColour(palette::panel));
     clipped(context, {row.row.x, row.row.y, sourceWidth, row.row.h}, [&] {
         drawLabel(context, row.row.x + textInset, centre, source, themeColour(theme.text), leftMiddle);
     });

@@ -8,6 +8,7 @@
 #include "kit/ui/Draw.h"
 #include "kit/ui/Palette.h"
 #include "kit/ui/Text.h"
+#include "kit/ui/widgets/KeyRows.h"
 
 #include <algorithm>
 #include <array>
@@ -20,9 +21,6 @@ namespace {
 constexpr std::int32_t firstMacroPayload = 100;
 /// A key narrower than its label plus this stacks the LED above the label.
 constexpr float besideRoom = 30;
-constexpr float ledInset = 12;
-constexpr float labelLeft = 22;
-constexpr float labelRight = 8;
 
 constexpr std::array<std::string_view, modSourceCount> sourceTitles{"LFO 1", "LFO 2", "Envelope", "Velocity",
                                                                     "Note"};
@@ -39,9 +37,8 @@ constexpr std::array<std::string_view, modSourceCount> sourceHelp{
     "knob to follow the key.",
 };
 constexpr std::string_view macroHelp =
-    "Drag it onto a knob to link that knob to the macro: turning the macro up moves the knob's sound within "
-    "a "
-    "range (set it in the Mod list). One macro can move many knobs at once.";
+    "Drag it onto a knob to link that knob to the macro: turning the macro up moves the knob's sound "
+    "within a range (set it in the Mod list). One macro can move many knobs at once.";
 
 bool validSource(std::int32_t number) {
     return number >= 0 && number < static_cast<std::int32_t>(modSourceCount);
@@ -100,21 +97,10 @@ void ModSourceKey::draw(NVGcontext* context) {
         return;
     }
     const bool lit = hovered || pressed;
-    drawPanel(context, rect, themeColour(lit ? palette::keyHot : palette::keyIdle));
-    const NVGcolor ink = themeColour(lit ? palette::brightText : palette::mutedText);
-    const Rect face = faceRect(rect);
     // Every key measures against the widest source label, so that a row of keys stacks alike.
     const float widest = std::max(labelWidth(context, modSourceLabels[0]), labelWidth(context, label_));
-    const int centred = NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE;
-    if (face.w < widest + besideRoom) {
-        drawLed(context, {face.x + face.w / 2, face.y + 0.3f * face.h}, active_);
-        drawLabel(context, face.x + face.w / 2, face.y + 0.7f * face.h, label_, ink, centred);
-    } else {
-        drawLed(context, {face.x + ledInset, face.y + face.h / 2}, active_);
-        const float left = face.x + labelLeft;
-        const float right = face.x + face.w - labelRight;
-        drawLabel(context, (left + right) / 2, face.y + face.h / 2, label_, ink, centred);
-    }
+    drawLedKey(context, rect, label_, themeColour(lit ? palette::brightText : palette::mutedText), active_,
+               lit, faceRect(rect).w < widest + besideRoom);
 }
 
 std::optional<Help> ModSourceKey::help() const {

@@ -179,14 +179,9 @@ void PresetBar::drawName(NVGcontext* context, Rect field) const {
     const bool editing = editBuffer != nullptr;
     nvgSave(context);
     nvgScissor(context, field.x, field.y, field.w, field.h);
-    roundedRect(context, field, fieldRadius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, field, fieldRadius, themeColour(palette::panel));
     if (editing || browser_->open) {
-        roundedRect(context, {field.x + 0.5f, field.y + 0.5f, field.w - 1, field.h - 1}, fieldRadius);
-        nvgStrokeWidth(context, 1);
-        nvgStrokeColor(context, themeColour(editing ? theme.accent : palette::grip));
-        nvgStroke(context);
+        strokeInnerEdge(context, field, fieldRadius, themeColour(editing ? theme.accent : palette::grip));
     }
     const float x = field.x + textInset;
     const float middle = field.y + field.h / 2;

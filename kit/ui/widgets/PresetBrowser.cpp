@@ -301,10 +301,7 @@ void PresetBrowser::drawSearch(NVGcontext* context, const Geometry& places) cons
     const Theme& theme = currentTheme();
     const Rect field = places.search;
     const bool editing = editBuffer != nullptr;
-    roundedRect(context, {field.x + 0.5f, field.y + 0.5f, field.w - 1, field.h - 1}, 3);
-    nvgStrokeWidth(context, 1);
-    nvgStrokeColor(context, themeColour(editing ? theme.accent : palette::line));
-    nvgStroke(context);
+    strokeInnerEdge(context, field, 3, themeColour(editing ? theme.accent : palette::line));
 
     nvgSave(context);
     nvgScissor(context, field.x, field.y, field.w, field.h);
@@ -352,9 +349,8 @@ void PresetBrowser::drawList(NVGcontext* context, const Geometry& places, const 
         const bool current = entry->name == plugin_.presetName();
         const bool isHot = hot(row);
         if (current || isHot) {
-            roundedRect(context, row, 3);
-            nvgFillColor(context, current ? themeColour(theme.accent, 0.16f) : themeColour(palette::keyIdle));
-            nvgFill(context);
+            fillRoundedRect(context, row, 3,
+                            current ? themeColour(theme.accent, 0.16f) : themeColour(palette::keyIdle));
         }
         const bool overStar = hot({row.x, row.y, starZone, row.h});
         drawStar(context, {row.x + 12, middle}, themeColour(theme.accent, entry->favourite ? 1.0f : 0.5f),
@@ -374,13 +370,8 @@ void PresetBrowser::draw(NVGcontext* context) {
     layoutChips(context, firstPlaces);
     const Geometry places = currentGeometry(); // the list starts below the chips just laid out
 
-    roundedRect(context, rect, 4);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
-    roundedRect(context, {rect.x + 0.5f, rect.y + 0.5f, rect.w - 1, rect.h - 1}, 4);
-    nvgStrokeWidth(context, 1);
-    nvgStrokeColor(context, themeColour(palette::grip));
-    nvgStroke(context);
+    fillRoundedRect(context, rect, 4, themeColour(palette::panel));
+    strokeInnerEdge(context, rect, 4, themeColour(palette::grip));
 
     drawChips(context);
     drawSearch(context, places);

@@ -243,7 +243,7 @@ void ShapeEditor::draw(NVGcontext* context) {
         nvgLineTo(context, x, rect.y + rect.h);
     }
     nvgStrokeWidth(context, 1);
-    nvgStrokeColor(context, themeColour(palette::line, 0.45f));
+    nvgStrokeColor(context, themeColour(palette::line, palette::gridAlpha));
     nvgStroke(context);
 
     // What the shape takes away is dimmed.

@@ -5,6 +5,7 @@
 #include "kit/ui/Palette.h"
 #include "kit/ui/Text.h"
 #include "kit/ui/glyph/Glow.h"
+#include "kit/ui/widgets/FrequencyAxis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::size_t fftBits = 11;
 constexpr std::size_t lastFftBin = SpectrumTrace::fftSize / 2 - 1;
-constexpr double lowestHz = 20;
-constexpr double rangeRatio = 1000; // 20 Hz to 20 kHz
 constexpr double peakFallDbPerSecond = 36;
 constexpr float warmUpDecayDb = 0.6f;
 constexpr std::uint64_t longestLookBack = 47104; // the ring less room for one window and the writer
@@ -126,8 +125,8 @@ void SpectrumTrace::takeBins(float decayDb) {
         return std::min(static_cast<std::size_t>(std::floor(hz / binHz)), lastFftBin);
     };
     for (std::size_t i = 0; i < binCount; ++i) {
-        const double lo = lowestHz * std::pow(rangeRatio, static_cast<double>(i) / binCount);
-        const double hi = lowestHz * std::pow(rangeRatio, static_cast<double>(i + 1) / binCount);
+        const double lo = axisLowHz * std::pow(axisRatio, static_cast<double>(i) / binCount);
+        const double hi = axisLowHz * std::pow(axisRatio, static_cast<double>(i + 1) / binCount);
         float value = floorDb;
         if (binHz > hi - lo) {
             // Narrower than an FFT bin: read between the two nearest.
@@ -181,13 +180,12 @@ void SpectrumTrace::drawGrid(NVGcontext* context, Rect rect) const {
     };
     constexpr Line lines[]{{100, "100"}, {1000, "1k"}, {10000, "10k"}};
     for (const Line& line : lines) {
-        const float x = rect.x + rect.w * static_cast<float>(std::clamp(
-                                              std::log(line.hz / lowestHz) / std::log(rangeRatio), 0.0, 1.0));
+        const float x = frequencyX(line.hz, rect);
         nvgBeginPath(context);
         nvgMoveTo(context, x, rect.y);
         nvgLineTo(context, x, rect.y + rect.h);
         nvgStrokeWidth(context, 1);
-        nvgStrokeColor(context, themeColour(palette::line, 0.45f));
+        nvgStrokeColor(context, themeColour(palette::line, palette::gridAlpha));
         nvgStroke(context);
         drawText(context, x + 4, rect.y + rect.h - 4, line.label, fonts::mono, 9, themeColour(palette::grip),
                  NVG_ALIGN_LEFT | NVG_ALIGN_BOTTOM);

@@ -71,9 +71,7 @@ void Stage::prepare(NVGcontext* context, float scale, double dt) {
 }
 
 void Stage::draw(NVGcontext* context) {
-    roundedRect(context, rect, radius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, rect, radius, themeColour(palette::panel));
     if (const int image = layer_->image(); image != 0) {
         roundedRect(context, rect, radius);
         nvgFillPaint(context, nvgImagePattern(context, rect.x, rect.y, rect.w, rect.h, 0, image, 1));

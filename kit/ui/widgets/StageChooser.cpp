@@ -21,9 +21,8 @@ StageChooser::StageChooser(Rect bounds, std::string label, std::string help, std
     : Widget(bounds), label_(std::move(label)), help_(std::move(help)), onPress_(std::move(onPress)) {}
 
 void StageChooser::draw(NVGcontext* context) {
-    roundedRect(context, {rect.x, rect.y, labelWidth(context, label_) + 2 * tabPadding, tabHeight}, radius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, {rect.x, rect.y, labelWidth(context, label_) + 2 * tabPadding, tabHeight},
+                    radius, themeColour(palette::panel));
     drawLabel(context, rect.x + tabPadding, rect.y + tabHeight / 2, label_,
               themeColour(hovered ? palette::brightText : palette::mutedText),
               NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);

@@ -132,9 +132,8 @@ void StageControls::drawHint(NVGcontext* context, Button button, std::size_t glo
                        : settings_->frozen        ? "Frozen"
                                                   : "Freeze";
     const float width = labelWidth(context, text) + 16;
-    roundedRect(context, {rect.x - 6 - width, rect.y, width, rect.h}, radius);
-    nvgFillColor(context, themeColour(palette::panel));
-    nvgFill(context);
+    fillRoundedRect(context, {rect.x - 6 - width, rect.y, width, rect.h}, radius,
+                    themeColour(palette::panel));
     drawLabel(context, rect.x - 14, rect.y + rect.h / 2, text, themeColour(palette::brightText),
               NVG_ALIGN_RIGHT | NVG_ALIGN_MIDDLE);
 }
@@ -143,15 +142,12 @@ void StageControls::draw(NVGcontext* context) {
     const std::size_t glow = nearestStep(settings_->glow, glowSteps);
     const std::size_t trails = nearestStep(settings_->trails, trailSteps);
     if (backed) {
-        roundedRect(context, {rect.x - 2, rect.y - 6, rect.w + 8, rect.h + 8}, radius);
-        nvgFillColor(context, themeColour(palette::panel));
-        nvgFill(context);
+        fillRoundedRect(context, {rect.x - 2, rect.y - 6, rect.w + 8, rect.h + 8}, radius,
+                        themeColour(palette::panel));
     }
     for (const Button button : {Button::Glow, Button::Trails, Button::Freeze}) {
         const Rect face = buttonRect(button);
-        roundedRect(context, face, radius);
-        nvgFillColor(context, themeColour(isHot(button) ? palette::keyHot : palette::panel));
-        nvgFill(context);
+        fillRoundedRect(context, face, radius, themeColour(isHot(button) ? palette::keyHot : palette::panel));
         const Point centre{face.x + face.w / 2, face.y + face.h / 2};
         switch (button) {
         case Button::Glow:

@@ -95,7 +95,7 @@ void TransferTrace::draw(NVGcontext* context, Rect rect, float glow) {
             nvgLineTo(context, b.x, b.y);
         }
         nvgStrokeWidth(context, 1);
-        nvgStrokeColor(context, themeColour(palette::line, 0.45f));
+        nvgStrokeColor(context, themeColour(palette::line, palette::gridAlpha));
         nvgStroke(context);
     }
     if (!isEnabled() || !setup_.curve) {

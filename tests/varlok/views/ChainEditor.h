@@ -5,6 +5,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/widgets/Field.h"
 #include "kit/ui/widgets/KeyRows.h"
+#include "kit/ui/widgets/Knob.h"
 #include "tests/varlok/SilentHost.h"
 #include "varlok/views/ViewState.h"
 
@@ -60,6 +61,59 @@ inline void expectRect(kit::ui::Rect actual, kit::ui::Rect expected) {
     EXPECT_FLOAT_EQ(actual.y, expected.y);
     EXPECT_FLOAT_EQ(actual.w, expected.w);
     EXPECT_FLOAT_EQ(actual.h, expected.h);
+}
+
+/// The widgets of type W whose rectangles lie inside the given one.
+template <class W> std::vector<W*> widgetsIn(const kit::ui::View& view, kit::ui::Rect within) {
+    std::vector<W*> found;
+    for (W* widget : widgetsOf<W>(view)) {
+        const kit::ui::Rect r = widget->rect;
+        if (r.x >= within.x - 0.01f && r.y >= within.y - 0.01f && r.x + r.w <= within.x + within.w + 0.01f &&
+            r.y + r.h <= within.y + within.h + 0.01f) {
+            found.push_back(widget);
+        }
+    }
+    return found;
+}
+
+/// What a field shows: its knobs, its on/off keys and its choices, each knob and key as "label: key", in
+/// the order they were added.
+struct FieldControls {
+    std::vector<std::string> knobs;
+    std::vector<std::string> toggles;
+    std::vector<std::string> choices;
+};
+
+inline FieldControls controlsIn(const kit::ui::View& view, const kit::ui::Field& field) {
+    FieldControls controls;
+    for (const kit::ui::Knob* knob : widgetsIn<kit::ui::Knob>(view, field.rect)) {
+        controls.knobs.push_back(knob->labelText() + ": " + std::string(knob->def->key));
+    }
+    for (const kit::ui::Toggles* toggles : widgetsIn<kit::ui::Toggles>(view, field.rect)) {
+        for (const auto& entry : toggles->entries) {
+            controls.toggles.push_back(entry.label + ": " + std::string(entry.param->key));
+        }
+    }
+    for (const kit::ui::Choice* choice : widgetsIn<kit::ui::Choice>(view, field.rect)) {
+        controls.choices.push_back(std::string(choice->entries.front().param->key));
+    }
+    return controls;
+}
+
+/// A field of a page, and the controls it shows as controlsIn lists them.
+struct PageControls {
+    int page;
+    const char* field;
+    std::vector<std::string> knobs, toggles, choices;
+};
+
+/// Expects the field, in the view built with its page open, to show exactly those controls.
+inline void expectControls(const kit::ui::View& view, const PageControls& expected) {
+    SCOPED_TRACE(expected.field);
+    const FieldControls shown = controlsIn(view, fieldTitled(view, expected.field));
+    EXPECT_EQ(shown.knobs, expected.knobs);
+    EXPECT_EQ(shown.toggles, expected.toggles);
+    EXPECT_EQ(shown.choices, expected.choices);
 }
 
 /// A product (heap-made: it is larger than a Windows thread's stack) with its editor's view at the

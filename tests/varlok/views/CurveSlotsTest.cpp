@@ -15,6 +15,7 @@
 #include "tests/ui/Canvas.h"
 #include "tests/varlok/chain/CurveTestFiles.h"
 #include "tests/varlok/effect/EffectRig.h"
+#include "tests/varlok/views/ChainEditor.h"
 #include "varlok/chain/curves/CurveSlots.h"
 #include "varlok/views/CurveChooser.h"
 #include "varlok/views/ViewState.h"
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::ui::Point;
 using kit::ui::Rect;
+using qov::testing::widgetsOf;
 
 // Where the chain window puts them in a 1280 x 760 editor: the two stage fields as wide as on the "Disto"
 // page, and the large stage view.
@@ -46,16 +48,6 @@ const std::string readFailure = "The file could not be read";
 
 Point centreOf(Rect r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
-}
-
-template <class W> std::vector<W*> widgetsOf(const kit::ui::View& view) {
-    std::vector<W*> found;
-    for (std::size_t i = 0; i < view.widgetCount(); ++i) {
-        if (auto* widget = dynamic_cast<W*>(&view.widget(i))) {
-            found.push_back(widget);
-        }
-    }
-    return found;
 }
 
 /// A rectangle as its four numbers, to compare.
@@ -128,6 +120,14 @@ protected:
     [[nodiscard]] kit::ui::ShapeEditor* editor() const {
         const auto editors = widgetsOf<kit::ui::ShapeEditor>(view);
         return editors.empty() ? nullptr : editors.front();
+    }
+    /// Where the curve editor lies; throws when there is none, which fails the test that asked.
+    [[nodiscard]] Rect editorRect() const {
+        const kit::ui::ShapeEditor* shown = editor();
+        if (shown == nullptr) {
+            throw std::runtime_error("no curve editor");
+        }
+        return shown->rect;
     }
 
     void click(Point at) {
@@ -316,7 +316,7 @@ TEST_F(CurveSlotControls, DrawMovesToTheSlotPressedAndStopsOnTheSlotBeingDrawn) 
     EXPECT_EQ(state().generation, generation + 1);
     EXPECT_EQ(undoSteps(), steps + 1);
     ASSERT_NE(editor(), nullptr);
-    EXPECT_EQ(edges(editor()->rect), edges(kit::ui::plotRect(stageRect)));
+    EXPECT_EQ(edges(editorRect()), edges(kit::ui::plotRect(stageRect)));
 
     state().view = ViewState::Spectrum; // as if another view had been brought up large meanwhile
     pressDraw(0);
@@ -354,7 +354,7 @@ TEST_F(CurveSlotControls, ACurveDrawnFlatThroughTheMiddleSilencesTheStage) {
     EXPECT_GT(straight.rmsDb, -40);
 
     // Both ends of the line pulled to the middle: every input level comes out as 0.
-    const Rect plot = editor()->rect;
+    const Rect plot = editorRect();
     drag({plot.x + plot.w - 1, plot.y + 1}, {plot.x + plot.w - 1, plot.y + plot.h / 2});
     drag({plot.x + 1, plot.y + plot.h - 1}, {plot.x + 1, plot.y + plot.h / 2});
     const kit::Shape& shape = slots().drawn(0);
@@ -397,7 +397,7 @@ TEST_F(CurveSlotControls, TheDrawKeySwitchesFreehandWithoutARebuild) {
     EXPECT_EQ(state().generation, generation);
 
     // Freehand: a stroke across the plot replaces the points it passes with its own.
-    const Rect plot = editor()->rect;
+    const Rect plot = editorRect();
     drag({plot.x + plot.w * 0.25f, plot.y + plot.h * 0.8f},
          {plot.x + plot.w * 0.75f, plot.y + plot.h * 0.8f});
     EXPECT_NEAR(slots().drawn(2).valueAt(0.5f), 0.2, 0.02);
@@ -474,7 +474,7 @@ TEST_F(CurveSlotControls, ALoadErrorStaysUntilTheSlotsCurveChanges) {
     // While the slot is drawn, drawing changes its curve: that ends the error too.
     pressDraw(2);
     failOn(2);
-    const Rect plot = editor()->rect;
+    const Rect plot = editorRect();
     drag({plot.x + plot.w - 1, plot.y + 1}, {plot.x + plot.w - 1, plot.y + plot.h * 0.75f});
     EXPECT_EQ(chooser(2).shownError(), "");
 }
@@ -584,7 +584,7 @@ TEST_F(CurveSlotDrawing, AFrameBeforeTheRebuildCopiesNoShapeAcrossSlots) {
     frame("curve-editor-1a");
 
     // The first edit on 1a starts from 1a's own line, not from 2b's.
-    const Rect plot = editor()->rect;
+    const Rect plot = editorRect();
     drag({plot.x + 1, plot.y + plot.h - 1}, {plot.x + 1, plot.y + plot.h * 0.75f});
     const kit::Shape& edited = slots().drawn(0);
     ASSERT_EQ(edited.pointCount, own.pointCount);

@@ -9,6 +9,7 @@
 #include "kit/ui/widgets/KeyRows.h"
 #include "kit/ui/widgets/Knob.h"
 #include "tests/varlok/SilentHost.h"
+#include "tests/varlok/views/ChainEditor.h"
 #include "varlok/chain/stages/EqSettings.h"
 #include "varlok/effect/VarlokFx.h"
 
@@ -25,24 +26,11 @@ namespace qov::varlok {
 namespace {
 
 using kit::ui::Rect;
+using qov::testing::widgetsIn;
 
 constexpr Rect pageArea{16, 420, 1248, 320};
 constexpr Rect stageArea{16, 40, 800, 360};
 constexpr int firstFieldNumber = 4;
-
-/// The widgets of type W whose rectangles lie inside the given one.
-template <class W> std::vector<W*> widgetsIn(const kit::ui::View& view, Rect within) {
-    std::vector<W*> found;
-    for (std::size_t i = 0; i < view.widgetCount(); ++i) {
-        auto* widget = dynamic_cast<W*>(&view.widget(i));
-        const Rect r = widget ? widget->rect : Rect{};
-        if (widget && r.x >= within.x && r.y >= within.y && r.x + r.w <= within.x + within.w + 0.01f &&
-            r.y + r.h <= within.y + within.h + 0.01f) {
-            found.push_back(widget);
-        }
-    }
-    return found;
-}
 
 std::vector<std::string> knobLabels(const std::vector<kit::ui::Knob*>& knobs) {
     std::vector<std::string> labels;

@@ -1,7 +1,6 @@
 #include "varlok/views/ViewState.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace qov::varlok {
@@ -13,9 +12,13 @@ TEST(ViewState, RestoresPageAndViewAndAlwaysRebuilds) {
         std::int32_t expectedPage, expectedView;
     };
     constexpr double huge = std::numeric_limits<double>::infinity();
-    const Row rows[]{{2, 7, 2, ViewState::Flow},      {-3, -1, -3, ViewState::Transfer},
-                     {1.9, 2.9, 1, ViewState::Spectrum}, {huge, huge, -1, ViewState::Flow},
-                     {1e12, -huge, -1, ViewState::Transfer}};
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[]{{2, 7, 2, ViewState::Flow},
+                     {-3, -1, -3, ViewState::Transfer},
+                     {1.9, 2.9, 1, ViewState::Spectrum},
+                     {huge, huge, -1, ViewState::Flow},
+                     {1e12, -huge, -1, ViewState::Transfer},
+                     {nan, nan, -1, ViewState::Transfer}};
     for (const Row& row : rows) {
         ViewState state = ViewState::forInstrument();
         state.drawing = 2;
