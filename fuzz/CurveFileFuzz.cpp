@@ -51,10 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qov::VarlokFx& effect = r.effect();
     qov::varlok::CurveSlots& slots = effect.chain().curveSlots();
     const std::string message = slots.loadCurveText(1, text, "fuzz");
-    if (message.empty() != parsed.has_value()) {
+    // A slot reads the text as the state keeps it, without carriage returns.
+    std::string kept(text);
+    std::erase(kept, '\r');
+    const bool keptParses = qov::varlok::parseCurveFile(kept).has_value();
+    if (message.empty() != keptParses) {
         fuzzing::fault("the slot and the reader disagree");
     }
-    if (!parsed) {
+    if (!keptParses) {
         fuzzing::faultOnDifference(r.initial, r.player.save(), "a refused file changed the slot");
         return 0;
     }

@@ -23,6 +23,8 @@ struct Int4 {
     friend Int4 operator<<(Int4 a, int bits) noexcept { return _mm_slli_epi32(a.v, bits); }
     /// Arithmetic, as for std::int32_t.
     friend Int4 operator>>(Int4 a, int bits) noexcept { return _mm_srai_epi32(a.v, bits); }
+
+    void store(std::int32_t* p) const noexcept { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
 struct Float4 {
@@ -55,16 +57,42 @@ struct Float4 {
     friend Float4 operator<(Float4 a, Float4 b) noexcept { return _mm_cmplt_ps(a.v, b.v); }
     friend Float4 operator>(Float4 a, Float4 b) noexcept { return _mm_cmpgt_ps(a.v, b.v); }
     friend Float4 operator>=(Float4 a, Float4 b) noexcept { return _mm_cmpge_ps(a.v, b.v); }
+    friend Float4 operator<=(Float4 a, Float4 b) noexcept { return _mm_cmple_ps(a.v, b.v); }
     /// Largest of the four lanes.
     [[nodiscard]] float maxLane() const noexcept {
         const __m128 pairs = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
         return _mm_cvtss_f32(_mm_max_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2))));
+    }
+    /// Smallest of the four lanes.
+    [[nodiscard]] float minLane() const noexcept {
+        const __m128 pairs = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtss_f32(_mm_min_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2))));
     }
     [[nodiscard]] float sum() const noexcept {
         const __m128 pairs = _mm_add_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
         return _mm_cvtss_f32(_mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2))));
     }
 };
+
+/// Two neighbouring floats from each of four places: p[0] of each into the lanes of `first`, p[1] into
+/// those of `second`. One 64-bit load a place: the gather of a table that keeps pairs side by side.
+inline void gatherPairs(const float* p0, const float* p1, const float* p2, const float* p3, Float4& first,
+                        Float4& second) noexcept {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(p0));
+    const __m128 b = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(p1));
+    const __m128 c = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(p2));
+    const __m128 d = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(p3));
+    const __m128 ab = _mm_unpacklo_ps(a, b); // a0 b0 a1 b1
+    const __m128 cd = _mm_unpacklo_ps(c, d); // c0 d0 c1 d1
+    first = _mm_movelh_ps(ab, cd);
+    second = _mm_movehl_ps(cd, ab);
+}
+
+/// Whether any lane of a comparison's mask is set.
+inline bool any(Float4 mask) noexcept {
+    return _mm_movemask_ps(mask.v) != 0;
+}
 
 /// The bits of each lane, and back.
 inline Int4 bitsOf(Float4 x) noexcept {

@@ -36,6 +36,8 @@ Modulation::Modulation(ParamStore& store, ParamId firstModId, std::int32_t macro
     : store_(store), definitionCount_(store.size()),
       targets_(store.definitions(), firstModId, std::clamp(macroCount, 0, maxMacros)),
       sums_(definitionCount_, 0.0f), modulated_(definitionCount_, 0.0), flags_(definitionCount_, 0),
+      storedSeen_(definitionCount_, 0.0), storedPositions_(definitionCount_, 0.0),
+      positions_(definitionCount_, 0.0),
       knobPositions_(std::make_unique<std::atomic<float>[]>(definitionCount_)) {
     for (std::size_t i = 0; i < lfoCount; ++i) {
         lfos_[i].seed = lfoSeeds[i];
@@ -116,11 +118,39 @@ void Modulation::takePublished() noexcept {
         for (std::size_t i = 0; i < definitionCount_; ++i) {
             knobPositions_[i].store(-1.0f, std::memory_order_relaxed);
         }
+        collectMovedIds();
+        ++matrixRevision_;
     }
     for (std::size_t i = 0; i < lfoCount; ++i) {
         if (tableBuffers_[i].take()) {
             audioTables_[i] = tableBuffers_[i].readSlot();
         }
+    }
+}
+
+void Modulation::collectMovedIds() noexcept {
+    movedCount_ = 0;
+    const auto add = [&](std::uint32_t index) {
+        if (index >= definitionCount_) {
+            return; // an entry of a table of another size, which applyMatrix ignores too
+        }
+        const ParamId id = targets_.definitions()[index].id;
+        if (std::find(movedIds_.begin(), movedIds_.begin() + static_cast<std::ptrdiff_t>(movedCount_), id) ==
+            movedIds_.begin() + static_cast<std::ptrdiff_t>(movedCount_)) {
+            movedIds_[movedCount_++] = id;
+        }
+    };
+    for (const ModRoute& route : audioMatrix_.activeRoutes()) {
+        add(route.index);
+    }
+    for (const MacroLink& link : audioMatrix_.activeLinks()) {
+        add(link.index);
+    }
+}
+
+void Modulation::readValues(ParamId first, std::span<double> out) const noexcept {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = value(first + static_cast<ParamId>(i));
     }
 }
 
@@ -174,9 +204,19 @@ void Modulation::applyMatrix() noexcept {
     const std::span<const ParamDef> definitions = targets_.definitions();
     const auto settle = [&](std::uint32_t index) {
         const ParamDef& def = definitions[index];
+        // The logarithmic ranges' conversions are dear: each runs again only when what it converts moved.
+        const bool fresh = flags_[index] == 0;
+        const double stored = store_.value(def.id);
+        if (fresh || !(stored == storedSeen_[index])) {
+            storedSeen_[index] = stored;
+            storedPositions_[index] = def.normalize(stored);
+        }
         const double position =
-            std::clamp(def.normalize(store_.value(def.id)) + static_cast<double>(sums_[index]), 0.0, 1.0);
-        modulated_[index] = def.denormalize(position); // clamped, and whole for OnOff and Choice
+            std::clamp(storedPositions_[index] + static_cast<double>(sums_[index]), 0.0, 1.0);
+        if (fresh || !(position == positions_[index])) {
+            positions_[index] = position;
+            modulated_[index] = def.denormalize(position); // clamped, and whole for OnOff and Choice
+        }
         flags_[index] = 1;
         knobPositions_[index].store(static_cast<float>(position), std::memory_order_relaxed);
     };

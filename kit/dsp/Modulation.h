@@ -77,6 +77,15 @@ public:
     /// [audio-thread] The audio thread's matrix holds a route or a link: settings must be read every
     /// sub-block.
     [[nodiscard]] bool isActive() const noexcept { return !audioMatrix_.empty(); }
+    /// [audio-thread] `value` of the ids first, first + 1, ... into `out`.
+    void readValues(ParamId first, std::span<double> out) const noexcept;
+    /// [audio-thread] The ids that the audio thread's routes and links move, each once. Between two
+    /// sub-blocks only their values change, unless the matrix itself changes.
+    [[nodiscard]] std::span<const ParamId> movedIds() const noexcept {
+        return {movedIds_.data(), movedCount_};
+    }
+    /// [audio-thread] Grows by one whenever the audio thread takes a newly published matrix.
+    [[nodiscard]] std::uint64_t matrixRevision() const noexcept { return matrixRevision_; }
 
     // --- Read by the editor without locks ----------------------------------------------------------------
 
@@ -121,6 +130,7 @@ private:
     [[nodiscard]] LfoSettings lfoSettings(std::size_t lfo) const noexcept;
     void publishSources(const std::array<float, modSourceCount>& values) noexcept;
     void applyMatrix() noexcept;
+    void collectMovedIds() noexcept;
     [[nodiscard]] double stored(ParamId offset) const noexcept {
         return store_.value(targets_.firstModId() + offset);
     }
@@ -145,6 +155,14 @@ private:
     std::vector<float> sums_;
     std::vector<double> modulated_;
     std::vector<std::uint8_t> flags_;
+    // What each modulated value was worked out from, so that only what changed is worked out again: the
+    // stored value and its normalised position, and the modulated position.
+    std::vector<double> storedSeen_;
+    std::vector<double> storedPositions_;
+    std::vector<double> positions_;
+    std::array<ParamId, ModMatrix::maxRoutes + ModMatrix::maxLinks> movedIds_{};
+    std::size_t movedCount_ = 0;
+    std::uint64_t matrixRevision_ = 0;
     std::unique_ptr<std::atomic<float>[]> knobPositions_;
     std::array<std::atomic<float>, modSourceCount> sources_{};
 };

@@ -25,9 +25,13 @@ public:
 
     /// [audio-thread] Adds n stereo samples, summarised as their mean.
     void write(const float* left, const float* right, std::uint32_t n, const Transport& transport) noexcept;
+    /// [audio-thread] Adds n samples that are already the means, for a writer that keeps them for a ring too.
+    void writeMono(const float* mono, std::uint32_t n, const Transport& transport) noexcept;
 
     /// [any-thread] How many columns were ever completed; column k lives at index k & (columnCount - 1).
-    [[nodiscard]] std::uint64_t columnsWritten() const noexcept { return written_.load(std::memory_order_acquire); }
+    [[nodiscard]] std::uint64_t columnsWritten() const noexcept {
+        return written_.load(std::memory_order_acquire);
+    }
     [[nodiscard]] Column column(std::uint64_t k) const noexcept;
     [[nodiscard]] double sampleRate() const noexcept { return sampleRateHz_; }
     [[nodiscard]] std::uint32_t columnLength() const noexcept { return columnLength_; }
@@ -57,16 +61,22 @@ public:
 
     /// [audio-thread]
     void write(const float* left, const float* right, std::uint32_t n) noexcept;
+    /// [audio-thread] n samples that are already the means.
+    void writeMono(const float* mono, std::uint32_t n) noexcept;
 
     /// [any-thread] Sample k lives at index k & (capacity - 1); a reader keeps a copied range only while the
     /// count has not moved past it by a whole ring.
-    [[nodiscard]] std::uint64_t samplesWritten() const noexcept { return written_.load(std::memory_order_acquire); }
+    [[nodiscard]] std::uint64_t samplesWritten() const noexcept {
+        return written_.load(std::memory_order_acquire);
+    }
     [[nodiscard]] float sample(std::uint64_t k) const noexcept {
         return samples_[k & (capacity - 1)].load(std::memory_order_relaxed);
     }
     [[nodiscard]] double sampleRate() const noexcept { return sampleRateHz_; }
 
 private:
+    static void storeRun(std::atomic<float>* to, const float* from, std::size_t count) noexcept;
+
     std::array<std::atomic<float>, capacity> samples_{};
     std::atomic<std::uint64_t> written_{0};
     double sampleRateHz_ = 48000;

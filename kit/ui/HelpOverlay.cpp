@@ -104,13 +104,17 @@ void View::drawHelp(NVGcontext* context) {
     const int topLeft = NVG_ALIGN_LEFT | NVG_ALIGN_TOP;
     drawLabel(context, x + cardInset, y + cardInset, card.title, themeColour(theme.text), topLeft);
     if (defaultCard) {
+        float taken = x + cardInset + labelWidth(context, card.title);
         if (!version_.empty()) {
-            const float after = x + cardInset + labelWidth(context, card.title) + 8;
-            drawLabel(context, after, y + cardInset, version_, themeColour(palette::mutedText), topLeft);
+            drawLabel(context, taken + 8, y + cardInset, version_, themeColour(palette::mutedText), topLeft);
+            taken += 8 + labelWidth(context, version_);
         }
-        if (!credit_.empty()) {
-            drawLabel(context, x + cardWidth - cardInset, y + cardInset, credit_,
-                      themeColour(palette::mutedText), NVG_ALIGN_RIGHT | NVG_ALIGN_TOP);
+        // The credit stands at the right end, where it does not run into the title and version; a long
+        // title leaves it to the header, which shows it too.
+        const float creditRight = x + cardWidth - cardInset;
+        if (!credit_.empty() && creditRight - labelWidth(context, credit_) >= taken + 8) {
+            drawLabel(context, creditRight, y + cardInset, credit_, themeColour(palette::mutedText),
+                      NVG_ALIGN_RIGHT | NVG_ALIGN_TOP);
         }
     }
     wrapped(context, x + cardInset, y + 31, card.body, themeColour(palette::brightText));

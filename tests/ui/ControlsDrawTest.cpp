@@ -273,7 +273,7 @@ TEST(KnobModulation, ASourceDraggedOntoTheKnobLinksItAndKeepsItAnimating) {
     EXPECT_TRUE(knob.payloadTarget);
     view.release();
     EXPECT_TRUE(f.plugin->isModulated(Drive));
-    EXPECT_TRUE(knob.animating()) << "the modulated position moves every frame";
+    EXPECT_TRUE(knob.animating()) << "a knob newly modulated draws its ring";
     ASSERT_EQ(f.plugin->engine.matrix().activeRoutes().size(), 1u);
     EXPECT_EQ(f.plugin->engine.matrix().activeRoutes()[0].amount, 0.25f);
 }
@@ -294,6 +294,12 @@ TEST_F(ControlDrawing, TheRingShowsTheReachAndTheLiveValueOfItsModulation) {
     ASSERT_NEAR(plugin.engine.knobPosition(Tone), 0.5, 1e-6);
     highlighted.payloadTarget = true;
     drawView("knob-ring");
+    // Drawn, a knob that its modulation holds still lets the editor idle; one that moves redraws.
+    EXPECT_FALSE(macro.animating());
+    EXPECT_FALSE(lfo.animating());
+    plugin.setParamWithGesture(ParamId{FirstMod} + Macro1, 100);
+    plugin.engine.refresh();
+    EXPECT_TRUE(macro.animating());
 
     constexpr double ringRadius = trackRadius - 3.5 / 2 - 2 - 0.75;
     const Rgba reach = [&] {

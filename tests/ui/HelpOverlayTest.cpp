@@ -1,5 +1,6 @@
 #include "kit/ui/Colour.h"
 #include "kit/ui/Palette.h"
+#include "kit/ui/Text.h"
 #include "kit/ui/View.h"
 #include "tests/ui/Canvas.h"
 #include "tests/ui/Probe.h"
@@ -93,6 +94,21 @@ TEST_F(HelpOverlay, DimsBelowTheHeaderAndOutlinesWhatHasHelp) {
     const float f = wrapped("Point at a control to see what it does.") + 10;
     EXPECT_GT(c, 30);                                 // two lines
     EXPECT_NEAR(bottom + 1 - top + 1, c + 43 + f, 2); // the run lies inside the 1-unit border
+}
+
+TEST_F(HelpOverlay, ACreditThatWouldRunIntoTheTitleAndVersionIsLeftToTheHeader) {
+    view.setHelpCard("Varlok FX", "Distorts kicks.", "0.9.0", "ZENTU audio tools");
+    frame("help-long-title");
+    const float cardX = (600 - 270) / 2.0f;
+    const float taken =
+        cardX + 12 + labelWidth(canvas.nvg(), "Varlok FX") + 8 + labelWidth(canvas.nvg(), "0.9.0");
+    ASSERT_GT(taken + 8 + labelWidth(canvas.nvg(), "ZENTU audio tools"), cardX + 270 - 12)
+        << "the credit cannot fit";
+    for (float y = 64 + 12; y < 64 + 12 + 11; ++y) {
+        for (float x = taken + 3; x < cardX + 270 - 12; ++x) {
+            EXPECT_LE(distance(canvas.at(x, y), opaque(palette::panel)), 3) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(HelpOverlay, AWidgetsCardGoesBelowItOrAboveWhenItWouldPassTheBottom) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -47,15 +48,21 @@ public:
     void prepare(double sampleRateHz);
     /// [audio-thread] Takes every setting at once: no glide follows a reset.
     void reset(bool offline) noexcept;
-    /// [audio-thread] Reads every chain parameter (modulated) into the stages.
+    /// [audio-thread] Reads every chain parameter (modulated) into the stages: before the first sub-block of
+    /// every piece of a host block, and at reset (snap).
     void applyParams(const kit::Transport& transport, bool offline, bool snap) noexcept;
+    /// [audio-thread] Before each further sub-block of a piece while the modulation is active: within a piece
+    /// only what the routes and links move can change, so only those values are read again, and only the
+    /// stages they reach derive again. The same as applyParams in effect, at a fraction of the cost.
+    void applyModulation(const kit::Transport& transport, bool offline) noexcept;
     /// [audio-thread] One sub-block; frames above 32 count as 32. Input and output may be the same buffers.
-    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::uint32_t frames,
-                 const ChainInputs& inputs) noexcept;
+    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                 std::uint32_t frames, const ChainInputs& inputs) noexcept;
     /// [audio-thread] Retunes Feedback, Ring and Comb; a negative key is ignored.
     void noteOn(std::int32_t key) noexcept;
 
-    /// The plug-in's latency: the hit tools' look-ahead (effect only), the limiter's and the fixed 55 samples.
+    /// The plug-in's latency: the hit tools' look-ahead (effect only), the limiter's and the fixed 55
+    /// samples.
     static std::uint32_t latencySamples(double sampleRateHz, std::int32_t mode) noexcept;
 
     // Parameter readers: the modulated value where the modulation maps the id, else the stored one.
@@ -90,20 +97,26 @@ public:
 private:
     using Block = std::array<float, maxFrames>;
 
-    void raisePeaks(std::array<std::atomic<float>, 2>& peaks, const float* left, const float* right,
-                    std::uint32_t n) noexcept;
+    /// Peaks rise to a block's largest magnitudes; only the editor lowers them.
+    static void raisePeaks(std::array<std::atomic<float>, 2>& peaks, float largestLeft,
+                           float largestRight) noexcept;
     static void applyGain(SmoothedValue& gain, Block& left, Block& right, std::uint32_t n) noexcept;
     void runGate(Block& left, Block& right, std::uint32_t n) noexcept;
-    void mixWithDry(const Block& rawLeft, const Block& rawRight, Block& left, Block& right, std::uint32_t n) noexcept;
-    [[nodiscard]] HitSettings hitSettings() const noexcept;
-    [[nodiscard]] BassSettings bassSettings() const noexcept;
-    [[nodiscard]] DistortionSettings distortionSettings() const noexcept;
-    [[nodiscard]] FeedbackSettings feedbackSettings() const noexcept;
-    [[nodiscard]] RingSettings ringSettings() const noexcept;
-    [[nodiscard]] CombSettings combSettings() const noexcept;
-    [[nodiscard]] PhaserSettings phaserSettings() const noexcept;
-    [[nodiscard]] GateSettings gateSettings() const noexcept;
-    [[nodiscard]] LimiterSettings limiterSettings() const noexcept;
+    void readKeys(std::uint32_t from, std::uint32_t n, float* keys) const noexcept;
+    void writeKeys(const float* keys, std::uint32_t n) noexcept;
+    void mixWithDry(const Block& rawLeft, const Block& rawRight, Block& left, Block& right,
+                    std::uint32_t n) noexcept;
+    void mixWithDryPerSample(const Block& rawLeft, const Block& rawRight, Block& left, Block& right,
+                             std::uint32_t n) noexcept;
+    /// wet = K (wet - dry) + L dry with settled weights.
+    static void blendDry(float* wet, const float* dry, std::uint32_t n, float wetWeight,
+                         float dryWeight) noexcept;
+    struct TakenValues;
+    void findMappedParams() noexcept;
+    /// Derives the settings of the parameter groups in the mask (see ChainSettings.cpp) from the values
+    /// taken and hands them to their stages; the distortion, the phaser and the hit tools take theirs at
+    /// every call, as they also take curves, the song position and the tempo.
+    void applyGroups(std::uint32_t groups, const kit::Transport& transport, bool offline, bool snap) noexcept;
 
     std::array<std::atomic<float>, 2> inputPeaks_{};
     std::array<std::atomic<float>, 2> outputPeaks_{};
@@ -114,6 +127,16 @@ private:
     kit::SampleRing preRing_;
     kit::Modulation& modulation_;
     std::int32_t mode_;
+    // The parameters as last read, whether the modulation maps each, and the settings derived from them
+    // that some stages take at every call.
+    std::array<double, chainParamCount> values_{};
+    std::bitset<chainParamCount> mapped_;
+    std::uint64_t matrixRevision_ = 0;
+    HitSettings hits_;
+    DistortionSettings distortionSettings_;
+    std::array<std::uint64_t, 4> curveChoices_{};
+    PhaserSettings phaserSettings_;
+    float dryTarget_ = 1;
     double sampleRateHz_ = 48000;
     CurveSlots curveSlots_;
     HitTools hitTools_;

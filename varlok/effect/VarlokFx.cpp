@@ -67,8 +67,10 @@ void VarlokFx::process(kit::ProcessContext& context) {
                 chain_.noteOn(note.key);
             }
         }
-        if (start == 0 || modulation_.isActive()) {
+        if (start == 0) {
             chain_.applyParams(block.transport, offlineRender, false);
+        } else if (modulation_.isActive()) {
+            chain_.applyModulation(block.transport, offlineRender);
         }
         const varlok::ChainInputs inputs{
             .sidechainLeft = context.sideLeft != nullptr ? context.sideLeft + start : nullptr,

@@ -39,7 +39,7 @@ void Varlok::reset() {
     modulation_.reset();
     chain_.reset(offline());
     pullPublished();
-    applyKickSettings();
+    applyKickSettings(true);
     engine_.reset();
 }
 
@@ -115,9 +115,14 @@ void Varlok::pullPublished() noexcept {
     }
 }
 
-void Varlok::applyKickSettings() noexcept {
+void Varlok::applyKickSettings(bool everything) noexcept {
+    if (everything) {
+        kickParams_.readAll(modulation_);
+    } else if (!kickParams_.readMoved(modulation_)) {
+        return; // nothing the kick reads has moved since the last sub-block
+    }
     engine_.applySettings(
-        varlok::kickSettings(varlok::KickParamReader(modulation_), wavesInUse_, kickSettings_));
+        varlok::kickSettings(varlok::KickParamReader(kickParams_), wavesInUse_, kickSettings_));
 }
 
 // --- Audio ------------------------------------------------------------------------------------------------
@@ -140,13 +145,15 @@ void Varlok::process(kit::ProcessContext& context) {
         }
         const bool readSettings = start == 0 || modulation_.isActive();
         if (readSettings) {
-            applyKickSettings();
+            applyKickSettings(start == 0);
         }
         std::array<float, varlok::Chain::maxFrames> voice{};
         engine_.render(std::span(block.notes.data(), block.noteCount), voice.data(), n);
         modulation_.process(block.transport, voice.data(), voice.data(), n);
-        if (readSettings) {
+        if (start == 0) {
             chain_.applyParams(block.transport, offlineRender, false);
+        } else if (readSettings) {
+            chain_.applyModulation(block.transport, offlineRender);
         }
         chain_.process(voice.data(), voice.data(), context.outLeft + start, context.outRight + start, n, {});
     }

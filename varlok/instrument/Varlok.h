@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/Plugin.h"
 #include "kit/Geometry.h"
+#include "kit/Plugin.h"
 #include "kit/SampleSlot.h"
 #include "kit/dsp/Modulation.h"
 #include "kit/dsp/ScopeBuffer.h"
@@ -10,6 +10,7 @@
 #include "varlok/chain/Chain.h"
 #include "varlok/instrument/Half.h"
 #include "varlok/instrument/KickEngine.h"
+#include "varlok/instrument/KickParamCache.h"
 #include "varlok/instrument/VoiceSettings.h"
 #include "varlok/views/ViewState.h"
 
@@ -33,7 +34,9 @@ public:
     void buildView(kit::ui::View& view) override;
     bool resizable() const override { return true; }
     std::uint32_t latency() const override;
-    std::uint32_t viewGeneration() const override { return static_cast<std::uint32_t>(viewState_.generation); }
+    std::uint32_t viewGeneration() const override {
+        return static_cast<std::uint32_t>(viewState_.generation);
+    }
     void saveViewState(std::vector<kit::StateValue>& values) const override { viewState_.save(values); }
     void loadViewState(const std::vector<kit::StateValue>& values) override { viewState_.restore(values); }
     std::string description() const override;
@@ -55,7 +58,9 @@ public:
 
     [[nodiscard]] varlok::Chain& chain() noexcept { return chain_; }
     [[nodiscard]] varlok::ViewState& viewState() noexcept { return viewState_; }
-    [[nodiscard]] kit::SampleSlot& sampleSlot(varlok::Half half) noexcept { return samples_[varlok::halfIndex(half)]; }
+    [[nodiscard]] kit::SampleSlot& sampleSlot(varlok::Half half) noexcept {
+        return samples_[varlok::halfIndex(half)];
+    }
     [[nodiscard]] kit::Shape& wave(varlok::Half half) noexcept { return waves_[varlok::halfIndex(half)]; }
     [[nodiscard]] const kit::ScopeBuffer& outputScope() const noexcept { return outputScope_; }
 
@@ -63,7 +68,9 @@ public:
     bool waveFreeDraw = false;
 
 private:
-    void applyKickSettings() noexcept;
+    /// Builds the kick's settings from every parameter, or, within a piece, again only when the modulation
+    /// moved one of them.
+    void applyKickSettings(bool everything) noexcept;
 
     varlok::ViewState viewState_ = varlok::ViewState::forInstrument();
     kit::Modulation modulation_;
@@ -76,6 +83,7 @@ private:
     std::array<const varlok::WaveTable*, varlok::halfCount> wavesInUse_{};
     kit::ScopeBuffer outputScope_;
     varlok::KickSettings kickSettings_;
+    varlok::KickParamCache kickParams_;
 };
 
 } // namespace qov

@@ -1,6 +1,7 @@
 #include "kit/ui/widgets/Knob.h"
 
 #include "kit/Plugin.h"
+#include "kit/dsp/Modulation.h"
 #include "kit/ui/Colour.h"
 #include "kit/ui/Draw.h"
 #include "kit/ui/Fonts.h"
@@ -182,8 +183,18 @@ void Knob::dropPayload(const DragPayload& payload) {
     plugin->dropModulation(def->id, payload);
 }
 
+float Knob::livePosition() const {
+    const Modulation* modulation = plugin->modulation();
+    if (modulation == nullptr || !plugin->isModulated(def->id)) {
+        return -1;
+    }
+    const std::int32_t index = modulation->targets().indexOf(def->id);
+    return index < 0 ? -1.0f : modulation->knobPosition(static_cast<std::size_t>(index));
+}
+
 bool Knob::animating() const {
-    if (plugin->isModulated(def->id)) {
+    // A modulated knob redraws while its position moves; one held by a steady macro lets the editor idle.
+    if (plugin->isModulated(def->id) != drawnModulated_ || livePosition() != drawnLive_) {
         return true;
     }
     return labelFn && labelText() != shownLabel;
@@ -197,6 +208,8 @@ void Knob::draw(NVGcontext* context) {
     const Point centre{rect.x + rect.w / 2, rect.y + dial.diameter / 2};
     const double stored = plugin->params().value(def->id);
     const auto position = static_cast<float>(def->normalize(stored));
+    drawnModulated_ = plugin->isModulated(def->id);
+    drawnLive_ = livePosition();
 
     // The dial: track, value arc, modulation ring, cap and pointer.
     const ParamDef shown = plugin->displayParam(*def);

@@ -57,6 +57,11 @@ private:
     double carry_ = 0;              // stepped: the normalised movement of a drag not yet made a step
     float wheelCarry_ = 0;          // stepped: wheel notches not yet made a step
     mutable std::string entryText_; // what the last text entry began with
+    float drawnLive_ = -1;          // the modulated position as last drawn; -1 before the first frame
+    bool drawnModulated_ = false;   // whether the last frame drew a modulation ring
+
+    /// Where the modulation has the knob now (0..1), or -1 when it does not move it.
+    [[nodiscard]] float livePosition() const;
 };
 
 } // namespace kit::ui

@@ -535,6 +535,34 @@ ui::DragPayload payload(std::int32_t index, std::string kind = "modulation") {
     return {std::move(kind), index, ""};
 }
 
+TEST_F(ModulationFixture, MovedIdsNameEachTargetOnceAndModulatedValuesFollowTheirKnobs) {
+    const std::uint64_t before = modulation.matrixRevision();
+    route(ModSource::Lfo1, Cutoff, 0.1f);
+    link(0, Cutoff, 0, 0.1f);
+    route(ModSource::Vel, Drive, 0.25f);
+    run();
+    EXPECT_GT(modulation.matrixRevision(), before);
+    const std::span<const ParamId> moved = modulation.movedIds();
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_NE(std::find(moved.begin(), moved.end(), Cutoff), moved.end());
+    EXPECT_NE(std::find(moved.begin(), moved.end(), Drive), moved.end());
+
+    // The knob moves under a steady modulation: the modulated value moves with it.
+    modulation.noteOn(60, 0.8f);
+    run();
+    const double driveBefore = modulation.value(Drive);
+    store.setValue(Drive, 20);
+    store.setValue(Cutoff, 4000);
+    run();
+    EXPECT_NEAR(modulation.value(Drive) - driveBefore, 20 - 12, 1e-9);
+    const double expectedHz = 4000 * std::pow(1000.0, 0.1 * static_cast<double>(source(ModSource::Lfo1)));
+    EXPECT_NEAR(modulation.value(Cutoff), expectedHz, 1e-4 * expectedHz);
+    std::array<double, 2> values{};
+    modulation.readValues(Drive, values);
+    EXPECT_EQ(values[0], modulation.value(Drive));
+    EXPECT_EQ(values[1], modulation.value(Drive + 1));
+}
+
 TEST(PluginModulation, AcceptsSourcesAndMacrosOnTargetsOnly) {
     testing::TestHost host;
     ModProduct product(host.get(), true);

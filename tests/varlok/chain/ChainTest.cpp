@@ -1,12 +1,11 @@
-#include "kit/dsp/Modulation.h"
-#include "kit/dsp/ModulationParams.h"
 #include "varlok/chain/Chain.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "kit/dsp/Modulation.h"
+#include "kit/dsp/ModulationParams.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -33,8 +32,8 @@ struct ChainRig {
         chain.reset(false);
     }
     void switchEverythingOff() {
-        for (const kit::ParamId id : {Disto1On, Disto2On, LimiterOn, GateOn, FeedbackOn, RingOn, CombOn, PhaserOn,
-                                      BoostOn, CleanSubOn, MonoOn}) {
+        for (const kit::ParamId id : {Disto1On, Disto2On, LimiterOn, GateOn, FeedbackOn, RingOn, CombOn,
+                                      PhaserOn, BoostOn, CleanSubOn, MonoOn}) {
             store.setValue(id, 0);
         }
     }
@@ -43,8 +42,8 @@ struct ChainRig {
         std::vector<float> left(input.size()), right(input.size());
         for (std::size_t start = 0; start < input.size(); start += block) {
             const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(block, input.size() - start));
-            chain.process(input.data() + start, input.data() + start, left.data() + start, right.data() + start, n,
-                          {});
+            chain.process(input.data() + start, input.data() + start, left.data() + start,
+                          right.data() + start, n, {});
         }
         return left;
     }
@@ -58,8 +57,9 @@ struct ChainRig {
 std::vector<float> testSignal(std::size_t length) {
     std::vector<float> signal(length);
     for (std::size_t i = 0; i < length; ++i) {
-        signal[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 110 * static_cast<double>(i) / 48000)) +
-                    (i % 97 == 0 ? 0.25f : 0.0f);
+        signal[i] =
+            0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 110 * static_cast<double>(i) / 48000)) +
+            (i % 97 == 0 ? 0.25f : 0.0f);
     }
     return signal;
 }
@@ -114,7 +114,8 @@ TEST(Chain, MixAndDeltaBlendTheDelayedDryPath) {
         rig.start();
         const std::vector<float> output = rig.run(input);
         for (std::size_t i = 127; i < input.size(); ++i) {
-            const double expected = row.wetWeight * static_cast<double>(wet[i]) + row.dryWeight * static_cast<double>(input[i - 127]);
+            const double expected = row.wetWeight * static_cast<double>(wet[i]) +
+                                    row.dryWeight * static_cast<double>(input[i - 127]);
             ASSERT_NEAR(output[i], expected, 1e-5) << "mix " << row.mix << " frame " << i;
         }
     }
@@ -216,6 +217,66 @@ TEST(Chain, IdsItDoesNotMapReadAsZeroAndKeepTheEqDefaults) {
     EXPECT_EQ(eq.highCut.hz, 18000);
     EXPECT_EQ(eq.lowCut.slope, 1);
     EXPECT_EQ(eq.highCut.slope, 1);
+}
+
+TEST(Chain, BetweenPiecesOnlyWhatTheModulationMovesIsReadAgain) {
+    // Two chains with the same routes and links: one reads every setting before every sub-block, the other
+    // everything at each piece's start and only the moved settings in between. A stored value changes only
+    // at a piece's start, as the host's events do; a new matrix arrives in the middle of a piece.
+    constexpr std::uint32_t subBlock = 32;
+    constexpr std::uint32_t subBlocksPerPiece = 8;
+    const auto mod = [](kit::ModParam offset) { return chainParamCount + offset; };
+    // The third reads at the pieces' starts only, to show that the modulation moves the sound in between.
+    std::array<std::unique_ptr<ChainRig>, 3> rigs{std::make_unique<ChainRig>(Chain::EffectMode),
+                                                  std::make_unique<ChainRig>(Chain::EffectMode),
+                                                  std::make_unique<ChainRig>(Chain::EffectMode)};
+    for (auto& rig : rigs) {
+        rig->store.setValue(EqBand1On, 1);
+        rig->store.setValue(FeedbackOn, 1);
+        rig->store.setValue(mod(kit::Lfo1Rate), 0); // Free
+        rig->store.setValue(mod(kit::Lfo1Hz), 7);
+        rig->store.setValue(mod(kit::Macro1), 30);
+        kit::ModMatrix& matrix = rig->modulation.matrix();
+        matrix.addRoute({.source = 0, .param = Disto1Morph, .amount = 0.8f, .index = Disto1Morph});
+        matrix.addRoute({.source = 0, .param = EqBand1Gain, .amount = 0.5f, .index = EqBand1Gain});
+        matrix.addLink({.macro = 0, .param = FeedbackAmount, .from = 0, .to = 0.6f, .index = FeedbackAmount});
+        matrix.addLink({.macro = 0, .param = EqBand1Hz, .from = -0.2f, .to = 0.2f, .index = EqBand1Hz});
+        rig->modulation.publishMatrix();
+        rig->start();
+    }
+    const std::vector<float> input = testSignal(32 * subBlocksPerPiece * 12);
+    std::array<std::vector<float>, 3> outputs;
+    std::vector<float> right(input.size());
+    for (std::size_t r = 0; r < rigs.size(); ++r) {
+        ChainRig& rig = *rigs[r];
+        outputs[r].resize(input.size());
+        for (std::uint32_t k = 0; k * subBlock < input.size(); ++k) {
+            const std::uint32_t piece = k / subBlocksPerPiece;
+            const bool pieceStart = k % subBlocksPerPiece == 0;
+            if (pieceStart && piece == 3) {
+                rig.store.setValue(Mix, 70);
+                rig.store.setValue(mod(kit::Macro1), 80);
+            }
+            if (k == 6 * subBlocksPerPiece + 4) { // mid-piece: the morph route goes, a drive route comes
+                kit::ModMatrix& matrix = rig.modulation.matrix();
+                matrix.clear();
+                matrix.addRoute({.source = 0, .param = Disto1Drive, .amount = 0.3f, .index = Disto1Drive});
+                rig.modulation.publishMatrix();
+            }
+            const float* in = input.data() + k * subBlock;
+            const kit::Transport transport{};
+            rig.modulation.process(transport, in, in, subBlock);
+            if (r == 0 || pieceStart) {
+                rig.chain.applyParams(transport, false, false);
+            } else if (r == 1) {
+                rig.chain.applyModulation(transport, false);
+            }
+            rig.chain.process(in, in, outputs[r].data() + k * subBlock, right.data() + k * subBlock, subBlock,
+                              {});
+        }
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_NE(outputs[0], outputs[2]);
 }
 
 } // namespace

@@ -190,6 +190,23 @@ TEST_F(CurveSlotsTest, StateGivesTheSameSlotsBack) {
     expectPair(received(intakes->stage2), slots.table(2, drawnCurveChoice), identity);
 }
 
+TEST_F(CurveSlotsTest, ACurveReadsAfterAReloadAsItDidWhenLoaded) {
+    // The state keeps no carriage returns, so one inside a line must not change the curve's reading.
+    ASSERT_EQ(slots.loadCurveText(1, "zentucurve 1\r\nname \r Kick\r\npoint 0 0\r\npoint 1 0.5\r\n", "x"),
+              "");
+    std::vector<kit::StateText> texts;
+    slots.saveState(texts);
+    CurveSlots loaded;
+    loaded.loadState(texts);
+    std::vector<kit::StateText> again;
+    loaded.saveState(again);
+    ASSERT_EQ(again.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(again[i].text, texts[i].text) << texts[i].key;
+    }
+    EXPECT_EQ(loaded.slot(1).name, "Kick");
+}
+
 TEST_F(CurveSlotsTest, StateEntriesThatNoLongerReadEmptyTheSlot) {
     for (std::size_t slot = 0; slot < curveSlotCount; ++slot) {
         ASSERT_EQ(slots.loadCurveText(slot, fallingCurve, ""), "");

@@ -144,7 +144,41 @@ void stereoMode(DistortionSettings& s, std::int32_t first, std::int32_t second) 
     s.stage[1].stereoMode = second;
 }
 
+std::vector<Scenario> fixedScenarios();
+
+/// Both stages' morphs (and for a while stage 1's drive) moved every 64 frames, as an LFO moves them, at
+/// 4x: most blocks glide with nothing else changing.
+Scenario modulatedMorph() {
+    Scenario scenario{"morphs that an LFO moves", 12000, false, {}};
+    scenario.changes.push_back({0,
+                                [](DistortionSettings& s) {
+                                    s = stageOne(4);
+                                    s.stage[1] = {true, 4, 0.1f, 0.2f, true, -1, StereoLinked};
+                                },
+                                true, 0, warmRound, sineFold});
+    scenario.changes.push_back({10, [](DistortionSettings&) {}, false, 1, arc, softKnee});
+    for (std::size_t frame = 64; frame < scenario.frames; frame += 64) {
+        const double phase = static_cast<double>(frame) / 3000;
+        const auto morph = static_cast<float>(0.5 + 0.5 * std::sin(2 * std::numbers::pi * phase));
+        const bool moveDrive = frame > 6000 && frame < 9000;
+        scenario.changes.push_back({frame, [morph, moveDrive](DistortionSettings& s) {
+                                        s.stage[0].morph = morph;
+                                        s.stage[1].morph = 1 - morph;
+                                        if (moveDrive) {
+                                            s.stage[0].driveDb = 12 + 10 * morph;
+                                        }
+                                    }});
+    }
+    return scenario;
+}
+
 std::vector<Scenario> scenarios() {
+    std::vector<Scenario> all = fixedScenarios();
+    all.push_back(modulatedMorph());
+    return all;
+}
+
+std::vector<Scenario> fixedScenarios() {
     return {
         {"gliding settings at 1x",
          24000,

@@ -443,5 +443,81 @@ TEST(Limiter, NonFiniteSamplesCountAsSilence) {
     EXPECT_EQ(right, cleanRight);
 }
 
+TEST(Limiter, AMonoStretchMatchesTheReferenceAsTheChannelsMeetAndPart) {
+    // Left and right alike at first, then apart, then alike again: one detector stands for both while
+    // they are alike, and the other must take over its history the moment they part.
+    const double rateHz = 48000;
+    const LimiterSettings settings{-0.3f, true, false, 50};
+    Limiter blocks = preparedLimiter(rateHz, settings);
+    ReferenceLimiter reference(rateHz, settings, true);
+    std::vector<float> left = clippedKicks(rateHz, 3, 1.4, 1.2);
+    std::vector<float> right = left;
+    const std::vector<float> other = clippedKicks(rateHz, 2, 1.1, 1.2, 0.3);
+    for (std::size_t n = left.size() / 3; n < left.size() * 2 / 3; ++n) {
+        right[n] = other[n];
+    }
+    std::vector<float> expectedLeft = left, expectedRight = right;
+    for (std::size_t n = 0; n < left.size(); ++n) {
+        reference.step(expectedLeft[n], expectedRight[n]);
+    }
+    processInVaryingBlocks(blocks, left, right);
+    float worst = 0;
+    for (std::size_t n = 0; n < left.size(); ++n) {
+        worst = std::max({worst, std::abs(left[n] - expectedLeft[n]), std::abs(right[n] - expectedRight[n])});
+    }
+    EXPECT_LT(worst, 1e-5f);
+}
+
+TEST(TruePeakDetector, BoundsOnlyPeaksThatCannotReachTheFloor) {
+    // Against a detector that gives every peak exactly: where the exact peak lies above the floor the
+    // bounded one gives it to the bit, elsewhere it stays at or below the floor. Kicks that fade through
+    // the levels where bounds are tried, and noise, whose peaks between the samples are the hardest to
+    // bound.
+    constexpr float floor = 0.966f;
+    TruePeakDetector bounded, exact;
+    std::vector<float> signal = clippedKicks(48000, 1.5, 1.1, 0.5);
+    for (const float sample : clippedKicks(48000, 1.0, 0.7, 0.5)) {
+        signal.push_back(sample);
+    }
+    // Windows whose centre alone stays well under the floor while the outer taps, each at the sign of the
+    // half-way filter's tap, carry the half-way point over it: they need the bound's outer part.
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        for (int j = 0; j < 32; ++j) {
+            const int fromCentre = j <= 15 ? 15 - j : j - 16;
+            const float sign = fromCentre % 2 == 0 ? 1.0f : -1.0f;
+            signal.push_back(fromCentre == 0 ? 0.55f : fromCentre <= 3 ? 0.0f : 0.6f * sign);
+        }
+        signal.insert(signal.end(), 64, 0.0f);
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    for (const float level : {0.3f, 0.45f, 0.6f}) {
+        for (std::size_t n = 0; n < 4000; ++n) {
+            signal.push_back(level * noise(random));
+        }
+    }
+    std::size_t boundedCount = 0, aboveCount = 0, block = 1;
+    float peaksBounded[32], peaksExact[32];
+    for (std::size_t start = 0; start < signal.size(); start += block, block = block % 32 + 1) {
+        const std::size_t count = std::min(block, signal.size() - start);
+        const float largest = bounded.truePeaks(signal.data() + start, count, floor, peaksBounded);
+        exact.truePeaks(signal.data() + start, count, -1, peaksExact);
+        float largestGiven = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            largestGiven = std::max(largestGiven, peaksBounded[i]);
+            if (peaksExact[i] > floor) {
+                ++aboveCount;
+                ASSERT_EQ(peaksBounded[i], peaksExact[i]) << "sample " << start + i;
+            } else {
+                boundedCount += peaksBounded[i] != peaksExact[i] ? 1 : 0;
+                ASSERT_LE(peaksBounded[i], floor) << "sample " << start + i;
+            }
+        }
+        EXPECT_EQ(largest, largestGiven);
+    }
+    EXPECT_GT(aboveCount, 1000u) << "the signal reaches the floor often";
+    EXPECT_GT(boundedCount, 10000u) << "and stays below it for long stretches";
+}
+
 } // namespace
 } // namespace qov::varlok

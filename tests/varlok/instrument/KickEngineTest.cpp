@@ -170,6 +170,18 @@ TEST(KickEngine, NoteOffsAndNegativeKeysChangeNothing) {
     EXPECT_EQ(renderEngine(noisy, {noteAt(10, 36), noteAt(300, -1), off}, 30000, 5), expected);
 }
 
+TEST(KickEngine, OfTwoNotesAtOnceTheSecondPlays) {
+    // The second restarts the main half at once, and its offbeat replaces the first one's.
+    KickSettings settings;
+    settings.offbeatOffset = 2;
+    KickEngine one = engineWith(settings);
+    KickEngine two = engineWith(settings);
+    const std::uint32_t frames = one.splitSamples() + 6000;
+    const std::vector<float> expected = renderEngine(one, {noteAt(70, 43)}, frames);
+    EXPECT_EQ(renderEngine(two, {noteAt(70, 36), noteAt(70, 43)}, frames, 8), expected);
+    EXPECT_EQ(two.half(Half::Offbeat).voice().currentNote(), 45);
+}
+
 TEST(KickEngine, UntilNextEndsEachHalfWhereTheNextBegins) {
     // Main from the note to the split, the offbeat from there to one beat after the note.
     KickSettings settings;

@@ -1,6 +1,7 @@
 #include "varlok/instrument/KickHalf.h"
 
 #include "tests/varlok/instrument/KickProbe.h"
+#include "varlok/instrument/SynthVoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,54 @@ TEST(KickHalf, WithoutABufferTheSampleIsSilent) {
     EXPECT_EQ(renderPart(layer, 6000, 4), synthOut);
     for (const float x : renderPart(sample, 6000, 2)) {
         ASSERT_EQ(x, 0.0f);
+    }
+}
+
+TEST(KickHalf, LengthStretchesEveryHoldAndDecayAndOnlyDrawnPlaysTheTable) {
+    // The half's voice is the voice of its settings with the holds and decays of body, tail and noise times
+    // the length (held to 0.1..4), attacks untouched, and the body reading the drawn table for Drawn alone.
+    WaveTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<float>(i < 700 ? 1 : -0.4);
+    }
+    HalfSettings settings;
+    settings.voice = voiceDefaults(2); // its tail sounds
+    settings.voice.noiseOn = true;
+    settings.voice.noiseEnvelope.holdMs = 4;
+    settings.drawnTable = &table;
+    struct Row {
+        KickSource source;
+        float length, stretch;
+        bool drawn;
+    };
+    constexpr Row rows[]{{KickSource::Synth, 1, 1, false},        {KickSource::Drawn, 1, 1, true},
+                         {KickSource::Layer, 2.5f, 2.5f, false},  {KickSource::Drawn, 0.5f, 0.5f, true},
+                         {KickSource::Synth, 0.01f, 0.1f, false}, {KickSource::Synth, 9, 4, false}};
+    for (const Row& row : rows) {
+        settings.source = static_cast<std::int32_t>(row.source);
+        settings.length = row.length;
+        KickHalf half = halfWith(settings);
+        half.noteOn(38, 0.9f, 0);
+
+        VoiceSettings expected = settings.voice;
+        for (EnvelopeTimes* times :
+             {&expected.body.envelope, &expected.tail.envelope, &expected.noiseEnvelope}) {
+            times->holdMs *= row.stretch;
+            times->decayMs *= row.stretch;
+        }
+        expected.body.wave = row.drawn ? &table : nullptr;
+        SynthVoice voice;
+        voice.prepare(rate);
+        voice.setup(expected);
+        voice.noteOn(38, 0.9f);
+
+        const std::uint32_t frames = static_cast<std::uint32_t>(rate * 3.5);
+        const std::vector<float> want = renderPart(voice, frames);
+        const std::vector<float> got = renderPart(half, frames, 3);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            ASSERT_EQ(got[i], want[i]) << static_cast<int>(row.source) << " x" << row.length << " at " << i;
+        }
+        EXPECT_FALSE(half.isSounding()) << row.length;
     }
 }
 

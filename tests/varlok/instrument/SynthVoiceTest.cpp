@@ -340,7 +340,7 @@ TEST(SynthVoice, FollowsItsFormulasOverAWholeKick) {
             }
             ASSERT_LT(frame, 30 * 48000u) << c.name << " never ends";
         }
-        EXPECT_LT(worst, 1e-3) << c.name;
+        EXPECT_LT(worst, 1e-4) << c.name; // the block-wise fast maths stay this close
         EXPECT_GT(frame, 2000u) << c.name;
     }
 }

@@ -3,8 +3,10 @@
 
 #include "varlok/instrument/Varlok.h"
 
-#include "tests/varlok/SilentHost.h"
 #include "kit/dsp/ModMatrix.h"
+#include "tests/varlok/SilentHost.h"
+#include "varlok/chain/ChainParams.h"
+#include "varlok/instrument/InstrumentParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +88,54 @@ TEST(Varlok, ASubBlockPassesItsFirstSixtyFourEventsToTheKick) {
             EXPECT_EQ(peak, 0.0f) << "the 65th event is not passed on";
         }
     }
+}
+
+TEST(Varlok, WhileARouteRunsTheKickTakesItsSettingsAtEverySubBlock) {
+    // The chain's Mix at 0 hands the bare kick through, delayed by the latency. A route from velocity pulls
+    // the main level from 0 dB to its -48 dB floor. A note at frame 40 of a 70-frame piece (sub-blocks 32,
+    // 32, 6) sounds at 0 dB to the end of its sub-block: the kick reads the modulation of the sub-block
+    // before. From frame 64 on, within the same piece, it plays at -48 dB.
+    Rig plain;
+    Rig routed;
+    for (Rig* rig : {&plain, &routed}) {
+        rig->plugin->params().setValue(varlok::Mix, 0);
+        rig->plugin->reset();
+    }
+    kit::Modulation& modulation = *routed.plugin->modulation();
+    const kit::ParamId level = varlok::paramId(varlok::KickParam::MainLevel);
+    ASSERT_TRUE(modulation.matrix().addRoute(
+        {.source = static_cast<std::uint8_t>(kit::ModSource::Vel),
+         .param = level,
+         .amount = -1,
+         .index = static_cast<std::uint32_t>(modulation.targets().indexOf(level))}));
+    modulation.publishMatrix();
+
+    const auto played = [](Rig& rig) {
+        rig.play(70, {{.time = 40, .on = true, .key = 36, .velocity = 1}});
+        std::vector<float> out = rig.left;
+        for (int piece = 0; piece < 4; ++piece) {
+            rig.play(512);
+            out.insert(out.end(), rig.left.begin(), rig.left.end());
+        }
+        return out;
+    };
+    const std::vector<float> full = played(plain);
+    const std::vector<float> quiet = played(routed);
+    const std::uint32_t switched = 64 + plain.plugin->latency();
+    const float floorGain = std::pow(10.0f, -48.0f / 20);
+    float before = 0;
+    float after = 0;
+    for (std::uint32_t i = 0; i < full.size(); ++i) {
+        if (i < switched) {
+            ASSERT_NEAR(quiet[i], full[i], 1e-7f) << i;
+            before = std::max(before, std::abs(full[i]));
+        } else {
+            ASSERT_NEAR(quiet[i], full[i] * floorGain, 1e-6f * (1 + std::abs(full[i]))) << i;
+            after = std::max(after, std::abs(full[i]));
+        }
+    }
+    EXPECT_GT(before, 1e-3f) << "the kick began before the switch";
+    EXPECT_GT(after, 0.1f);
 }
 
 TEST(Varlok, DrawnWavesComeFromTheirStateEntriesTheLastGoodOneWinning) {

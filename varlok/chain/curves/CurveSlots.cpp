@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace qov::varlok {
 namespace {
@@ -74,15 +75,19 @@ void CurveSlots::publishFile(std::size_t slot, const CurveValues& y) {
     ++revision_;
 }
 
-std::string CurveSlots::loadCurveText(std::size_t slot, std::string_view text,
+std::string CurveSlots::loadCurveText(std::size_t slot, std::string_view fileText,
                                       std::string_view fallbackName) {
+    // The state keeps texts without carriage returns: the curve is read as it will be read back, so that a
+    // return inside a line reads the same after a reload.
+    std::string text(fileText);
+    std::erase(text, '\r');
     const kit::Result<CurveFile> file = parseCurveFile(text);
     if (!file) {
         return file.error();
     }
     CurveSlot& record = slots_[slot];
     record.name = oneLine(file->name.empty() ? fallbackName : std::string_view(file->name));
-    record.fileText = text;
+    record.fileText = std::move(text);
     record.wav = {};
     publishFile(slot, fileTable(*file));
     return {};

@@ -14,9 +14,9 @@ inline constexpr std::size_t curveSteps = curvePoints - 1; ///< table intervals
 /// m * lookup(B) + (1 - m) * lookup(A) within rounding: a settled morph costs one lookup instead of two.
 struct CurveBank {
     CurvePair pair;
-    /// Interval n at index n + 2 (the lookup's positions run 2 above the intervals).
-    std::array<float, curveSteps + 2> blendValue{};
-    std::array<float, curveSteps + 2> blendSlope{};
+    /// Interval n's value at [2 (n + 2)] and its slope right after it (the lookup's positions run 2 above
+    /// the intervals): side by side, so that one load fetches both.
+    std::array<float, 2 * (curveSteps + 2)> blendTable{};
     float blendMorph = 0;
     bool blendValid = false;
 

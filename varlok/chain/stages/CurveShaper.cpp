@@ -17,7 +17,7 @@ constexpr float roundingMagic = 8388608.0f; // 2^23
 
 /// Where four inputs fall in a table: the interval n + 2 and the fraction into it.
 struct TablePoints {
-    std::array<std::int64_t, 4> index; ///< the interval plus 2
+    std::array<std::int32_t, 4> index; ///< the interval plus 2
     Float4 fraction;
 };
 
@@ -32,11 +32,10 @@ TablePoints locate(Float4 v, Float4 scale, Float4 offset) noexcept {
     // rounding. The top interval is 4095: the table has 4097 points.
     const Float4 rounded = min((position + Float4(roundingMagic)) - Float4(roundingMagic),
                                Float4(static_cast<float>(curveSteps + 1)));
-    alignas(16) std::array<float, 4> lanes;
-    rounded.store(lanes.data());
-    return {{static_cast<std::int64_t>(lanes[0]), static_cast<std::int64_t>(lanes[1]),
-             static_cast<std::int64_t>(lanes[2]), static_cast<std::int64_t>(lanes[3])},
-            (position + Float4(0.5f)) - rounded};
+    TablePoints at;
+    roundToInt(rounded).store(at.index.data()); // whole already: exact
+    at.fraction = (position + Float4(0.5f)) - rounded;
+    return at;
 }
 
 Float4 scaleOf(Float4 driveGain) noexcept {
@@ -47,21 +46,26 @@ Float4 offsetOf(Float4 bias) noexcept {
     return (bias + Float4(1.0f)) * Float4(stepsPerUnit) + Float4(positionLift);
 }
 
-/// The four values at index + offset.
-template <std::int64_t Offset>
-Float4 gather(const float* table, const std::array<std::int64_t, 4>& index) noexcept {
-    return {table[index[0] + Offset], table[index[1] + Offset], table[index[2] + Offset],
-            table[index[3] + Offset]};
+/// The pairs of floats at pairs[Stride * index + Offset] for the four lanes.
+template <std::size_t Stride, std::ptrdiff_t Offset>
+void gatherAt(const float* pairs, const TablePoints& at, Float4& first, Float4& second) noexcept {
+    const auto place = [&](std::size_t lane) {
+        // Unsigned: the index is never negative, and a 32-bit unsigned widens for free.
+        return pairs + Stride * static_cast<std::uint32_t>(at.index[lane]) + Offset;
+    };
+    gatherPairs(place(0), place(1), place(2), place(3), first, second);
 }
 
 Float4 blendAt(const CurveBank& bank, const TablePoints& at) noexcept {
-    return gather<0>(bank.blendValue.data(), at.index) +
-           gather<0>(bank.blendSlope.data(), at.index) * at.fraction;
+    Float4 value, slope;
+    gatherAt<2, 0>(bank.blendTable.data(), at, value, slope);
+    return value + slope * at.fraction;
 }
 
 Float4 tableAt(const float* table, const TablePoints& at) noexcept {
-    const Float4 below = gather<-2>(table, at.index);
-    return below + (gather<-1>(table, at.index) - below) * at.fraction;
+    Float4 below, above;
+    gatherAt<1, -2>(table, at, below, above);
+    return below + (above - below) * at.fraction;
 }
 
 /// The pair's lookup with a morph per sample: m * b + (1 - m) * a, and a alone where m is 0.

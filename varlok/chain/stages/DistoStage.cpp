@@ -140,8 +140,50 @@ bool DistoStage::settled() const noexcept {
            !changed && !newCurveTaken;
 }
 
-DistoStage::Gains DistoStage::gains(float bandDriveDb, GainCache& cache) const noexcept {
-    const float x = bandDriveDb + driveDb.current;
+bool DistoStage::glidesOnly() const noexcept {
+    return !crossfading && !newCurveTaken && mode == modeTarget && onWeight.settled() &&
+           onWeight.target == weight(on);
+}
+
+void DistoStage::glide(std::size_t count, const GlideTrack& track) noexcept {
+    // Each setting glides on its own, so each runs through its steps alone: `step` moves all five, and a
+    // settled one's step changes nothing.
+    bool movingAtLastStep = false;
+    const auto run = [&](SmoothedValue& value, float* out) {
+        if (value.settled()) {
+            std::fill_n(out, count, value.current);
+            return;
+        }
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            out[i] = value.step();
+        }
+        movingAtLastStep = movingAtLastStep || !value.settled();
+        out[count - 1] = value.step();
+    };
+    run(driveDb, track.driveDb);
+    run(bias, track.bias);
+    run(morph, track.morph);
+    run(autoGain, track.autoGain);
+    run(trimDb, track.trimDb);
+    changed = movingAtLastStep;
+    updateShape();
+}
+
+void DistoStage::outputGains(const GlideTrack& track, std::size_t count, const GainCache& cache,
+                             float* output) const noexcept {
+    using kit::dsp::Float4;
+    const Float4 a(cache.currentA);
+    const Float4 b(cache.currentB);
+    for (std::size_t i = 0; i < count; i += 4) {
+        const Float4 gainDb = a + (b - a) * Float4::load(track.morph + i);
+        kit::dsp::dbToGain(gainDb * Float4::load(track.autoGain + i) + Float4::load(track.trimDb + i))
+            .store(output + i);
+    }
+}
+
+DistoStage::Gains DistoStage::gainsAt(float bandDriveDb, float stageDriveDb, float morphAt, float autoGainAt,
+                                      float trimDbAt, GainCache& cache) const noexcept {
+    const float x = bandDriveDb + stageDriveDb;
     if (x != cache.driveDb || revision != cache.revision) {
         cache.driveDb = x;
         cache.revision = revision;
@@ -150,17 +192,17 @@ DistoStage::Gains DistoStage::gains(float bandDriveDb, GainCache& cache) const n
         cache.currentB = autoGainDb(currentBank().pair.autoGainB.data(), x);
         cache.otherValid = false;
     }
-    float gainDb = cache.currentA + (cache.currentB - cache.currentA) * morph.current;
+    float gainDb = cache.currentA + (cache.currentB - cache.currentA) * morphAt;
     if (crossfading) {
         if (!cache.otherValid) {
             cache.otherA = autoGainDb(otherBank().pair.autoGainA.data(), x);
             cache.otherB = autoGainDb(otherBank().pair.autoGainB.data(), x);
             cache.otherValid = true;
         }
-        const float other = cache.otherA + (cache.otherB - cache.otherA) * morph.current;
+        const float other = cache.otherA + (cache.otherB - cache.otherA) * morphAt;
         gainDb = other + (gainDb - other) * crossfade.current;
     }
-    return {cache.driveGain, kit::dsp::dbToGain(gainDb * autoGain.current + trimDb.current)};
+    return {cache.driveGain, kit::dsp::dbToGain(gainDb * autoGainAt + trimDbAt)};
 }
 
 } // namespace qov::varlok

@@ -61,9 +61,35 @@ public:
     /// [audio-thread] True when `step` would change nothing.
     [[nodiscard]] bool settled() const noexcept;
 
+    /// [audio-thread] Only drive, bias, morph, auto gain and trim can move at the next steps: no crossfade,
+    /// no new curve, the mode and the on weight where they are going.
+    [[nodiscard]] bool glidesOnly() const noexcept;
+
+    /// Where `glide` puts each step's values, one array of at least `count` per setting.
+    struct GlideTrack {
+        float* driveDb;
+        float* bias;
+        float* morph;
+        float* autoGain;
+        float* trimDb;
+    };
+
+    /// [audio-thread] While glidesOnly: `count` (at least 1) steps at once, the values of each step into the
+    /// track, leaving the state that as many calls of `step` would leave.
+    void glide(std::size_t count, const GlideTrack& track) noexcept;
+
     /// [audio-thread] Drive and output gain with a band's drive offset; the cache saves the table lookups
     /// and the drive's conversion when they would give what they gave last time.
-    [[nodiscard]] Gains gains(float bandDriveDb, GainCache& cache) const noexcept;
+    [[nodiscard]] Gains gains(float bandDriveDb, GainCache& cache) const noexcept {
+        return gainsAt(bandDriveDb, driveDb.current, morph.current, autoGain.current, trimDb.current, cache);
+    }
+    /// [audio-thread] The same for the settings at the given values instead of the current ones.
+    [[nodiscard]] Gains gainsAt(float bandDriveDb, float stageDriveDb, float morphAt, float autoGainAt,
+                                float trimDbAt, GainCache& cache) const noexcept;
+    /// [audio-thread] The output gains of `count` steps (rounded up to four) whose drive stays where the
+    /// cache last saw it, from the track of `glide`: what gainsAt gives for each, four at a time.
+    void outputGains(const GlideTrack& track, std::size_t count, const GainCache& cache,
+                     float* output) const noexcept;
 
     /// [any-thread] Where the curve slots hand over this stage's pairs.
     kit::dsp::TripleBuffer<CurvePair>& intake() noexcept;

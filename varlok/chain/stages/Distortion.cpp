@@ -132,6 +132,10 @@ struct Distortion::RunShape {
     }
     /// Warm-up: run the filters, hear the dry input.
     [[nodiscard]] bool discard() const noexcept { return bit(discardAt); }
+    /// The same with stage s's morph read per sample.
+    [[nodiscard]] RunShape withMorphPerSample(std::size_t s) const noexcept {
+        return {bits & ~(std::uint32_t{1} << (stageBits * s + 4))};
+    }
     bool operator==(const RunShape&) const = default;
 
 private:
@@ -165,6 +169,8 @@ struct Distortion::Block {
     std::array<float, shapeScratchSize(maxOversampling)> scratch{};
     DcBlocker dcBlocker;
     std::array<std::array<Samples, 2>, maxBands> replay{};
+    Samples glideDrive{}, glideAutoGain{},
+        glideTrim{};               ///< a gliding block's values of settings not in the track
     Moving moving;                 ///< stepped per sample in this block
     bool splitsSettled = false;    ///< at the block's start, so for the whole block
     std::uint32_t movingPairs = 0; ///< bit 2k + s: band k with stage s has values that change per sample
@@ -574,12 +580,65 @@ void Distortion::processBlock(float* left, float* right, std::size_t count) noex
         std::copy_n(b.dryRight.data(), count, right);
         return;
     }
-    if (active_.current == 1 && active_.target == 1 && anyStageOn_ && !changePending() && stagesSettled() &&
-        bandsSettled()) {
-        processSettledBlock(count);
-        return;
+    if (active_.current == 1 && active_.target == 1 && anyStageOn_ && !changePending() && bandsSettled()) {
+        if (stagesSettled()) {
+            processSettledBlock(count);
+            return;
+        }
+        if (stages_[0].glidesOnly() && stages_[1].glidesOnly()) {
+            processGlidingBlock(count);
+            return;
+        }
     }
     processPerSample(count);
+}
+
+void Distortion::processGlidingBlock(std::size_t count) noexcept {
+    // Only the stages' continuous settings move, and nothing changes the block's structure: every value is
+    // worked out per sample at once, setting by setting, and the whole block is one run.
+    Block& b = *block_;
+    Track& track = b.track;
+    warmUp_ = 0;
+    clearDcOfMutedStages();
+    updateBandsLive();
+    RunShape shape = shapeNow(false);
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        DistoStage& stage = stages_[s];
+        const bool driveMoves = !stage.driveDb.settled();
+        if (!stage.morph.settled()) {
+            shape =
+                shape.withMorphPerSample(s); // a morph that settles within the block still comes per sample
+        }
+        const DistoStage::GlideTrack values{b.glideDrive.data(), track.stage[s].bias.data(),
+                                            track.stage[s].morph.data(), b.glideAutoGain.data(),
+                                            b.glideTrim.data()};
+        stage.glide(count, values);
+        for (std::size_t k = 0; k < currentBands_; ++k) {
+            DistoBand& band = b.bands[k];
+            BandStage& state = band.stage[s];
+            Track::Band& out = track.band[k][s];
+            std::fill_n(out.weight.data(), count, band.onWeight.current * stage.onWeight.current);
+            const float bandDriveDb = band.driveDb.current;
+            if (driveMoves) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    const DistoStage::Gains gains =
+                        stage.gainsAt(bandDriveDb, values.driveDb[i], values.morph[i], values.autoGain[i],
+                                      values.trimDb[i], state.cache);
+                    out.driveGain[i] = gains.drive;
+                    out.outputGain[i] = gains.output;
+                }
+            } else {
+                // One call brings the cache to the drive; the rest of the block shares its table values.
+                (void)stage.gainsAt(bandDriveDb, values.driveDb[0], values.morph[0], values.autoGain[0],
+                                    values.trimDb[0], state.cache);
+                std::fill_n(out.driveGain.data(), count, state.cache.driveGain);
+                stage.outputGains(values, count, state.cache, out.outputGain.data());
+            }
+            state.gains = {out.driveGain[count - 1], out.outputGain[count - 1]};
+        }
+    }
+    std::fill_n(track.active.data(), count, 1.0f);
+    runSegment(0, count, shape, false);
 }
 
 void Distortion::processSettledBlock(std::size_t count) noexcept {

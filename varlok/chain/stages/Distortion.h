@@ -81,6 +81,7 @@ private:
     void applyTargets(const DistortionSettings& settings, bool offline) noexcept;
     void processBlock(float* left, float* right, std::size_t count) noexcept;
     void processSettledBlock(std::size_t count) noexcept;
+    void processGlidingBlock(std::size_t count) noexcept;
     void processPerSample(std::size_t count) noexcept;
 
     [[nodiscard]] bool stagesSettled() const noexcept;

@@ -70,8 +70,11 @@ public:
     [[nodiscard]] bool isOpen() const noexcept { return open_; }
     [[nodiscard]] std::int32_t holdSamples() const noexcept { return holdLength_; }
 
+    /// Off and faded out: a block neither moves the gate nor changes the samples.
+    [[nodiscard]] bool idle() const noexcept { return !on_ && weight_.settled() && weight_.current == 0; }
+
 private:
-    [[nodiscard]] bool resting() const noexcept { return !on_ && weight_.settled() && weight_.current == 0; }
+    [[nodiscard]] bool resting() const noexcept { return idle(); }
     /// Thresholds, coefficients, hold and closed gain from the settings and the rate.
     void derive() noexcept;
     /// Detector, state and gain glide for one key; returns the gain to apply, with the weight.

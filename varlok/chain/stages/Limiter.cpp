@@ -85,6 +85,7 @@ void Limiter::reset() noexcept {
     for (TruePeakDetector& detector : detectors_) {
         detector.clear();
     }
+    mirrored_ = true; // both hold silence
     head_ = 0;
     count_ = 0;
     counter_ = 0;
@@ -99,6 +100,7 @@ void Limiter::reset() noexcept {
 }
 
 float Limiter::detect(std::size_t channel, float sample) noexcept {
+    unmirror();
     TruePeakDetector& detector = detectors_[channel & 1];
     sample = finiteOrZero(sample);
     float peak = 0;
@@ -212,8 +214,33 @@ bool Limiter::resting() const noexcept {
     return onesInSmoothing_ == smoothing_.size() && count_ == 1 && gains_[head_] == 1;
 }
 
+bool Limiter::detectsOneChannel(const float* left, const float* right, std::size_t count) noexcept {
+    if (!std::equal(left, left + count, right)) {
+        unmirror();
+    } else if (!mirrored_ && detectors_[0].sameState(detectors_[1])) {
+        mirrored_ = true;
+    }
+    return mirrored_;
+}
+
+void Limiter::unmirror() noexcept {
+    if (mirrored_) {
+        detectors_[1] = detectors_[0]; // the right detector rested while the left one heard both
+        mirrored_ = false;
+    }
+}
+
 float Limiter::detectBlock(const float* left, const float* right, std::size_t count, bool truePeaks,
                            float* peaks) noexcept {
+    if (detectsOneChannel(left, right, count)) {
+        // A mono signal: both detectors would give the same peaks.
+        const float largest = truePeaks ? detectors_[0].truePeaks(left, count, ceilingLinear_, peaks)
+                                        : detectors_[0].samplePeaks(left, count, peaks);
+        if (!(largest > ceilingLinear_)) {
+            fillSamples(peaks, 0.0f, count);
+        }
+        return largest;
+    }
     alignas(16) float peaksRight[block];
     float largest = 0;
     if (truePeaks) {

@@ -96,6 +96,11 @@ private:
     /// ceiling: they ask for no reduction either way); returns the largest.
     float detectBlock(const float* left, const float* right, std::size_t count, bool truePeaks,
                       float* peaks) noexcept;
+    /// Left and right alike, and both detectors alike: the left one alone hears the block and stands for
+    /// both, while the right one rests until the channels part, when it takes the left one's history.
+    bool detectsOneChannel(const float* left, const float* right, std::size_t count) noexcept;
+    /// Brings the right detector up to date before anything reads it alone.
+    void unmirror() noexcept;
     void gainsFor(const float* peaks, std::size_t count, float* gains) noexcept;
     void restingGains(std::size_t count, float* gains) noexcept;
     void delayBlock(float* left, float* right, std::size_t count) noexcept;
@@ -112,6 +117,7 @@ private:
     double slowReleaseCoefficient_ = 1;
     double followerCoefficient_ = 1;
     std::array<TruePeakDetector, 2> detectors_;
+    bool mirrored_ = true; ///< see detectsOneChannel
     std::vector<float> ringLeft_;
     std::vector<float> ringRight_;
     std::size_t ringPosition_ = 0;

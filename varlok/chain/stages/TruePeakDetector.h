@@ -17,6 +17,10 @@ namespace qov::varlok {
 /// The 1/4 and 3/4 filters mirror each other and the 1/2 filter mirrors itself, so sums and differences
 /// of mirrored samples serve all three with half the products.
 ///
+/// Only a peak above the limiter's ceiling changes its gain, and most of a loud kick stays below it. So the
+/// block version first bounds the outputs, four at a time, from the eight central taps summed exactly and
+/// the largest sample for the others: a group whose bound stays under the ceiling skips the filters.
+///
 /// Every result describes the sample 16 positions back: the delay that the interpolators need.
 class TruePeakDetector {
 public:
@@ -35,24 +39,29 @@ public:
 
     /// [audio-thread] `count` (at most 32) finite samples in, the true peaks around the samples 16 back out.
     /// A peak that cannot exceed `floor` may come out as any value up to `floor`, which spares the filters
-    /// for quiet blocks; a floor below 0 gives every peak exactly. Returns the largest peak given.
+    /// for quiet stretches; a floor below 0 gives every peak exactly. Returns the largest peak given.
     float truePeaks(const float* x, std::size_t count, float floor, float* peaks) noexcept;
 
     /// [audio-thread] `count` (at most 32) samples in, the magnitudes of the samples 16 back out. Returns the
     /// largest.
     float samplePeaks(const float* x, std::size_t count, float* peaks) noexcept;
 
+    /// [audio-thread] Holds the same history as `other`: fed the same samples, both give the same peaks.
+    [[nodiscard]] bool sameState(const TruePeakDetector& other) const noexcept;
+
 private:
-    static constexpr std::size_t kept = taps - 1;
-
-    /// Appends `count` samples to the 31 kept ones; sample i then sits at line_[i + 31], its 32 newest are
-    /// line_[i .. i + 31], and line_ is zero beyond the block, so that groups of four may read past it.
+    /// Appends `count` samples to the 32 kept ones; sample i then sits at line_[i + 32], its 32 newest are
+    /// line_[i + 1 .. i + 32], and line_ is zero beyond the block, so that groups may read past it.
     void append(const float* x, std::size_t count) noexcept;
-    /// Keeps the 31 newest samples for the next block.
+    /// Keeps the 32 newest samples for the next block.
     void keep(std::size_t count) noexcept;
+    /// The previous sample's 3/4 position, worked out from the kept samples when it was not yet.
+    float previous() noexcept;
 
-    alignas(16) std::array<float, kept + mostPerBlock + 1> line_{};
-    float previous_ = 0; // the 3/4 position's magnitude of the previous sample
+    // 32 kept, a block, and a pair of groups' reach past its end.
+    alignas(16) std::array<float, taps + mostPerBlock + 8> line_{};
+    float previous_ = 0;        // the 3/4 position's magnitude of the previous sample
+    bool previousKnown_ = true; // else the last block bounded it only: previous() works it out
 };
 
 } // namespace qov::varlok
