@@ -98,7 +98,7 @@ private:
     struct ClapTimer {
         clap_id id = CLAP_INVALID_ID;
         std::chrono::milliseconds period{0};
-        std::chrono::steady_clock::time_point last;
+        std::chrono::steady_clock::time_point next; ///< when it is due
     };
 
     /// Every channel of one CLAP port for one block.

@@ -82,9 +82,11 @@ struct HostCalls {
                 }
                 try {
                     *timerId = component.nextTimerId_++;
-                    component.timers_.push_back({.id = *timerId,
-                                                 .period = std::chrono::milliseconds(periodMs),
-                                                 .last = std::chrono::steady_clock::now()});
+                    component.timers_.push_back(
+                        {.id = *timerId,
+                         .period = std::chrono::milliseconds(periodMs),
+                         .next = std::chrono::steady_clock::now() +
+                                 std::max(std::chrono::milliseconds(periodMs), tickPeriod)});
                 } catch (...) {
                     return false;
                 }
@@ -328,8 +330,10 @@ void Component::tick() noexcept {
     // By id, since a timer may unregister itself or others while it runs.
     std::vector<clap_id> due;
     for (ClapTimer& timer : timers_) {
-        if (now - timer.last + tickSlack >= std::max(timer.period, tickPeriod)) {
-            timer.last = now;
+        if (now + tickSlack >= timer.next) {
+            // From when it was due, not from now: a tick that came late is not followed by one that is
+            // skipped. One left far behind starts afresh rather than firing in a burst.
+            timer.next = std::max(timer.next + std::max(timer.period, tickPeriod), now);
             due.push_back(timer.id);
         }
     }

@@ -120,9 +120,11 @@ struct ViewCalls {
         return resultOk;
     }
 
+    /// False when it was not attached (a gui made for its sizes goes all the same).
     static v3_result V3_API removed(void* face) {
         View& view = of(face);
-        if (view.attached_ && view.gui() != nullptr) {
+        const bool wasAttached = view.attached_ && view.gui() != nullptr;
+        if (wasAttached) {
             view.gui()->hide(view.plugin());
         }
         view.attached_ = false;
@@ -130,7 +132,7 @@ struct ViewCalls {
         if (view.component_ != nullptr) {
             view.component_->dropMenu();
         }
-        return resultOk;
+        return wasAttached ? resultOk : resultFalse;
     }
 
     static v3_result V3_API onWheel(void*, float) { return resultFalse; }

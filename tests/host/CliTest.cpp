@@ -1,4 +1,5 @@
 #include "tests/host/ModulePath.h"
+#include "tools/host/CliArgs.h"
 #include "tools/host/Commands.h"
 #include "tools/host/Files.h"
 #include "tools/host/Host.h"
@@ -79,6 +80,38 @@ TEST(Cli, RefusesBadArgumentsInOneLine) {
         {{"render", fixture, "--out", wav, "--in", folder.file("none.wav")},
          1,
          "cannot read " + folder.file("none.wav")},
+        {{"show"}, 2, "show wants a module file"},
+        {{"show", fixture, "--out", wav}, 2, "unknown option \"--out\" for show (try --help)"},
+        {{"show", fixture, "--frames", "9"}, 2, "unknown option \"--frames\" for show (try --help)"},
+        {{"show", fixture, "--vst3"}, 2, "unknown option \"--vst3\" for show (try --help)"},
+        {{"render", fixture, "--out", wav, "--size", "800x500"},
+         2,
+         "unknown option \"--size\" for render (try --help)"},
+        {{"render", fixture, "--out", wav, "--until-file", wav},
+         2,
+         "unknown option \"--until-file\" for render (try --help)"},
+        {{"state", fixture, "--out", wav, "--click", "1,1"},
+         2,
+         "unknown option \"--click\" for state (try --help)"},
+        {{"show", fixture, "--size", "800"}, 2, "--size wants WIDTHxHEIGHT in pixels, not \"800\""},
+        {{"show", fixture, "--size", "0x500"}, 2, "--size wants WIDTHxHEIGHT in pixels, not \"0x500\""},
+        {{"show", fixture, "--size", "800x500x2"},
+         2,
+         "--size wants WIDTHxHEIGHT in pixels, not \"800x500x2\""},
+        {{"show", fixture, "--size=16385x500"}, 2, "--size wants WIDTHxHEIGHT in pixels, not \"16385x500\""},
+        {{"show", fixture, "--click", "10;20"}, 2, "--click: \"10;20\" is not X,Y or X,Y@SECONDS"},
+        {{"show", fixture, "--click", "10,20,30"}, 2, "--click: \"10,20,30\" is not X,Y or X,Y@SECONDS"},
+        {{"show", fixture, "--click", "-1,20"}, 2, "--click: \"-1,20\" is not X,Y or X,Y@SECONDS"},
+        {{"show", fixture, "--right-click", "10,20@-1"},
+         2,
+         "--right-click: \"10,20@-1\" is not X,Y or X,Y@SECONDS"},
+        {{"show", fixture, "--right-click", "10,20@"},
+         2,
+         "--right-click: \"10,20@\" is not X,Y or X,Y@SECONDS"},
+        {{"show", fixture, "--set", "Volume=3"}, 1, "the plug-in has no parameter \"Volume\""},
+#ifndef _WIN32
+        {{"show", fixture, "--seconds", "0"}, 1, "this host opens editor windows on Windows only"},
+#endif
     };
     for (const Row& row : rows) {
         const Outcome outcome = run(row.args);
@@ -89,6 +122,45 @@ TEST(Cli, RefusesBadArgumentsInOneLine) {
     const Outcome help = run({"render", "--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("usage: varlok-host info <module>\n", 0), 0u);
+}
+
+TEST(Cli, ShowTakesTheTakesOptionsAndTheEditorsSizeAndClicks) {
+    const std::vector<std::string> args{
+        "show",     "m.clap",  "--kicks", "36",         "--seconds=3",  "--size",
+        "1600x950", "--click", "544,24",  "--state-in", "a.state",      "--right-click=10,20@2.5",
+        "--click",  "0,0@0",   "--set",   "Gain=-6",    "--until-file", "shot.png"};
+    auto options = parseCli(args);
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->command, CliCommand::Show);
+    EXPECT_EQ(options->module, "m.clap");
+    EXPECT_EQ(options->kicksKey, 36);
+    EXPECT_EQ(options->seconds, 3.0);
+    EXPECT_EQ(options->stateIn, "a.state");
+    EXPECT_EQ(options->untilFile, "shot.png");
+    ASSERT_EQ(options->settings.size(), 1u);
+    ASSERT_TRUE(options->editorSize);
+    EXPECT_EQ(options->editorSize->width, 1600u);
+    EXPECT_EQ(options->editorSize->height, 950u);
+    struct Click {
+        std::int32_t x, y;
+        double atSeconds;
+        bool right;
+    };
+    const Click expected[]{{544, 24, 1, false}, {10, 20, 2.5, true}, {0, 0, 0, false}};
+    ASSERT_EQ(options->clicks.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(options->clicks[i].x, expected[i].x) << i;
+        EXPECT_EQ(options->clicks[i].y, expected[i].y) << i;
+        EXPECT_EQ(options->clicks[i].atSeconds, expected[i].atSeconds) << i;
+        EXPECT_EQ(options->clicks[i].right, expected[i].right) << i;
+    }
+    // Nothing more is asked of show than a module.
+    auto bare = parseCli(std::vector<std::string>{"show", "m.clap"});
+    ASSERT_TRUE(bare) << bare.error();
+    EXPECT_FALSE(bare->editorSize);
+    EXPECT_FALSE(bare->untilFile);
+    EXPECT_TRUE(bare->clicks.empty());
+    EXPECT_NE(cliUsage().find("       varlok-host show <module> [options]\n"), std::string::npos);
 }
 
 TEST(Cli, RendersKicksAndKeepsTheState) {

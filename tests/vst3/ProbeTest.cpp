@@ -53,6 +53,7 @@ protected:
         instance.reset();
         EXPECT_EQ(host.heldReferences(), 0) << "every reference to the host's objects is given back";
         EXPECT_EQ(host.liveMenus(), 0u);
+        EXPECT_EQ(host.callsOffMainThread(), 0u) << "VST3 allows the host's calls on the UI thread only";
     }
 
     void make() {
@@ -362,6 +363,8 @@ TEST_F(Probe, ViewSizesGoBothWays) {
     control->clearLog();
     ASSERT_EQ(calls.removed(view), resultOk);
     EXPECT_EQ(lines(control->log()), (std::vector<std::string>{"gui.hide", "gui.destroy"}));
+    EXPECT_EQ(calls.removed(view), resultFalse) << "removed already";
+    EXPECT_EQ(lines(control->log()).size(), 2u);
     // Attached again, it makes its gui anew; let go, the gui goes.
     ASSERT_EQ(calls.attached(view, &parentWindow, "HWND"), resultOk);
     control->clearLog();
@@ -370,6 +373,34 @@ TEST_F(Probe, ViewSizesGoBothWays) {
     v3_plugin_view** again = ctrl.create_view(instance->controller(), "editor");
     ASSERT_NE(again, nullptr) << "a new editor may come";
     v3_cpp_obj_unref(again);
+}
+
+TEST_F(Probe, AViewOutlivesItsPlugIn) {
+    make();
+    v3_plugin_view** view = instance->controllerCalls().ctrl.create_view(instance->controller(), "editor");
+    ASSERT_NE(view, nullptr);
+    const v3_plugin_view& calls = (*reinterpret_cast<v3_plugin_view_cpp**>(view))->view;
+    EXPECT_EQ(calls.removed(view), resultFalse) << "not attached";
+    ASSERT_EQ(calls.set_frame(view, host.frame()), resultOk);
+    int parentWindow = 0;
+    ASSERT_EQ(calls.attached(view, &parentWindow, "HWND"), resultOk);
+
+    // Terminated and let go by the host with its view attached: the view answers until it is let go.
+    instance.reset();
+    v3_view_rect rect{0, 0, 500, 400};
+    EXPECT_EQ(calls.get_size(view, &rect), resultFalse);
+    EXPECT_EQ(calls.on_size(view, &rect), resultFalse);
+    EXPECT_EQ(calls.check_size_constraint(view, &rect), resultFalse);
+    EXPECT_EQ(calls.can_resize(view), resultFalse);
+    EXPECT_EQ(calls.attached(view, &parentWindow, "HWND"), resultFalse);
+    EXPECT_EQ(calls.removed(view), resultFalse);
+    EXPECT_EQ(calls.on_focus(view, 0), resultOk);
+    EXPECT_EQ(calls.set_frame(view, nullptr), resultOk);
+    v3_plugin_view_content_scale** scale = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(view, v3_plugin_view_content_scale_iid, &scale), resultOk);
+    EXPECT_EQ(v3_cpp_obj(scale)->set_content_scale_factor(scale, 1.0f), resultFalse);
+    v3_cpp_obj_unref(scale);
+    EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
 }
 
 } // namespace

@@ -49,20 +49,57 @@ kit::Result<std::int16_t> midiKey(std::string_view option, std::string_view text
     return static_cast<std::int16_t>(*key);
 }
 
+/// The commands that take an option, as bits.
+enum Takers : unsigned { InfoTakes = 1, RenderTakes = 2, StateTakes = 4, ShowTakes = 8 };
+
 struct OptionRule {
     std::string_view name;
     bool takesValue;
-    bool forState; ///< every option serves render; info takes none
+    unsigned takers;
 };
 
+/// The commands that play a take.
+constexpr unsigned playing = RenderTakes | ShowTakes;
+
 constexpr OptionRule optionRules[]{
-    {"--out", true, true},        {"--id", true, true},        {"--in", true, false},
-    {"--sidechain", true, false}, {"--rate", true, false},     {"--block", true, false},
-    {"--seconds", true, false},   {"--frames", true, false},   {"--bpm", true, false},
-    {"--kicks", true, false},     {"--notes", true, false},    {"--set", true, false},
-    {"--automate", true, false},  {"--state-in", true, false}, {"--state-out", true, false},
-    {"--offline", false, false},
+    {"--out", true, RenderTakes | StateTakes},
+    {"--id", true, playing | StateTakes},
+    {"--in", true, playing},
+    {"--sidechain", true, playing},
+    {"--rate", true, playing},
+    {"--block", true, playing},
+    {"--seconds", true, playing},
+    {"--frames", true, RenderTakes},
+    {"--bpm", true, playing},
+    {"--kicks", true, playing},
+    {"--notes", true, playing},
+    {"--set", true, playing},
+    {"--automate", true, playing},
+    {"--state-in", true, playing},
+    {"--state-out", true, playing},
+    {"--offline", false, RenderTakes},
+    {"--vst3", false, InfoTakes | RenderTakes | StateTakes},
+    {"--size", true, ShowTakes},
+    {"--click", true, ShowTakes},
+    {"--right-click", true, ShowTakes},
+    {"--until-file", true, ShowTakes},
 };
+
+unsigned takerOf(CliCommand command) {
+    switch (command) {
+    case CliCommand::Info:
+        return InfoTakes;
+    case CliCommand::Render:
+        return RenderTakes;
+    case CliCommand::State:
+        return StateTakes;
+    case CliCommand::Show:
+        return ShowTakes;
+    case CliCommand::Help:
+        break;
+    }
+    return 0;
+}
 
 const OptionRule* findOption(std::string_view name) {
     for (const OptionRule& rule : optionRules) {
@@ -132,15 +169,60 @@ kit::Result<AutomationArg> parseAutomation(std::string_view text) {
     return AutomationArg{.param = std::string(text.substr(0, at)), .beat = *beat, .value = *value};
 }
 
+kit::Result<SizeArg> parseSize(std::string_view text) {
+    const std::size_t by = text.find('x');
+    const std::optional<std::int64_t> width =
+        by == std::string_view::npos ? std::nullopt : parseWhole(text.substr(0, by), 1, maxEditorPixels);
+    const std::optional<std::int64_t> height =
+        width ? parseWhole(text.substr(by + 1), 1, maxEditorPixels) : std::nullopt;
+    if (!height) {
+        return kit::failure("--size wants WIDTHxHEIGHT in pixels, not \"" + std::string(text) + "\"");
+    }
+    return SizeArg{.width = static_cast<std::uint32_t>(*width),
+                   .height = static_cast<std::uint32_t>(*height)};
+}
+
+kit::Result<ClickArg> parseClick(std::string_view option, std::string_view text) {
+    const auto bad = [&] {
+        return kit::failure(std::string(option) + ": \"" + std::string(text) +
+                            "\" is not X,Y or X,Y@SECONDS");
+    };
+    const std::size_t at = text.find('@');
+    const std::vector<std::string_view> place = split(text.substr(0, at), ',');
+    if (place.size() != 2) {
+        return bad();
+    }
+    const std::optional<std::int64_t> x = parseWhole(place[0], 0, maxEditorPixels);
+    const std::optional<std::int64_t> y = parseWhole(place[1], 0, maxEditorPixels);
+    ClickArg click{.right = option == "--right-click"};
+    if (!x || !y) {
+        return bad();
+    }
+    click.x = static_cast<std::int32_t>(*x);
+    click.y = static_cast<std::int32_t>(*y);
+    if (at != std::string_view::npos) {
+        const std::optional<double> seconds = parseNumber(text.substr(at + 1));
+        if (!seconds || !(*seconds >= 0) || !std::isfinite(*seconds)) {
+            return bad();
+        }
+        click.atSeconds = *seconds;
+    }
+    return click;
+}
+
 std::string cliUsage() {
     return "usage: varlok-host info <module>\n"
            "       varlok-host render <module> --out FILE.wav [options]\n"
            "       varlok-host state <module> --out FILE [--id ID]\n"
+           "       varlok-host show <module> [options]\n"
            "       varlok-host --help\n"
            "\n"
            "info lists the plug-ins of a module: ports, latency at 48000 Hz and parameters.\n"
-           "state saves a plug-in's default state. render options:\n"
-           "  --id ID                    the plug-in to create (default: the module's first)\n"
+           "state saves a plug-in's default state. info, render and state also take --vst3: the module\n"
+           "(a .vst3 bundle or the binary itself) is then loaded through its VST3 entry points instead of\n"
+           "its CLAP entry. render options:\n"
+           "  --id ID                    the plug-in to create (default: the module's first); with --vst3\n"
+           "                             its class name or class id\n"
            "  --in FILE.wav              the main input (default: silence)\n"
            "  --sidechain FILE.wav       the sidechain input (default: silence)\n"
            "  --rate HZ                  the sample rate (default: the input's, else 48000)\n"
@@ -153,7 +235,19 @@ std::string cliUsage() {
            "  --automate NAME_OR_ID@BEAT=VALUE   a plain parameter value at a beat (repeatable)\n"
            "  --state-in FILE            a state loaded before the settings\n"
            "  --state-out FILE           the state saved after the render\n"
-           "  --offline                  ask the plug-in to render offline\n";
+           "  --offline                  ask the plug-in to render offline\n"
+           "  --vst3                     through the VST3 entry points\n"
+           "\n"
+           "show opens the plug-in's editor in a window (on Windows) and plays the take in real time while\n"
+           "it is open; the window closes after the take's length (default: the input's, else 5 seconds).\n"
+           "It takes render's options but --out, --frames, --offline and --vst3 (--state-out: the state\n"
+           "saved once the editor is closed), and:\n"
+           "  --size WxH                 the editor's size in pixels, as a host resizes it\n"
+           "  --click X,Y[@S]            a left click at that pixel of the editor S seconds after it opened\n"
+           "                             (default: 1; repeatable)\n"
+           "  --right-click X,Y[@S]      the same with the right button\n"
+           "  --until-file FILE          close the editor as soon as FILE exists (such as a picture that\n"
+           "                             the editor writes), even before the take's end\n";
 }
 
 kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
@@ -173,6 +267,8 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
         options.command = CliCommand::Render;
     } else if (command == "state") {
         options.command = CliCommand::State;
+    } else if (command == "show") {
+        options.command = CliCommand::Show;
     } else {
         return kit::failure("unknown command \"" + command + "\" (try --help)");
     }
@@ -183,6 +279,7 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
 
     const bool rendering = options.command == CliCommand::Render;
     const bool saving = options.command == CliCommand::State;
+    const unsigned taker = takerOf(options.command);
     for (std::size_t index = 2; index < args.size(); ++index) {
         std::string name = args[index];
         std::optional<std::string> attached;
@@ -192,12 +289,11 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
             name.resize(equals);
         }
         const OptionRule* rule = findOption(name);
-        if (rule == nullptr || !(rendering || (saving && rule->forState)) ||
-            (attached && !rule->takesValue)) {
+        if (rule == nullptr || (rule->takers & taker) == 0 || (attached && !rule->takesValue)) {
             return kit::failure("unknown option \"" + args[index] + "\" for " + command + " (try --help)");
         }
         if (!rule->takesValue) {
-            options.offline = true; // the only switch
+            (name == "--vst3" ? options.vst3 : options.offline) = true;
             continue;
         }
         if (!attached && index + 1 >= args.size()) {
@@ -217,6 +313,8 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
             options.stateIn = value;
         } else if (name == "--state-out") {
             options.stateOut = value;
+        } else if (name == "--until-file") {
+            options.untilFile = value;
         } else if (name == "--rate") {
             auto rate = positiveNumber(name, value);
             if (!rate) {
@@ -270,6 +368,18 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
                 return kit::failure(automation.error());
             }
             options.automation.push_back(*automation);
+        } else if (name == "--size") {
+            auto size = parseSize(value);
+            if (!size) {
+                return kit::failure(size.error());
+            }
+            options.editorSize = *size;
+        } else if (name == "--click" || name == "--right-click") {
+            auto click = parseClick(name, value);
+            if (!click) {
+                return kit::failure(click.error());
+            }
+            options.clicks.push_back(*click);
         }
     }
     if ((rendering || saving) && options.out.empty()) {

@@ -11,7 +11,7 @@
 
 namespace testhost {
 
-enum class CliCommand { Help, Info, Render, State };
+enum class CliCommand { Help, Info, Render, State, Show };
 
 struct NoteArg {
     double beat = 0;
@@ -30,6 +30,23 @@ struct AutomationArg {
     double beat = 0;
     double value = 0; ///< plain
 };
+
+/// The editor's size, as a host asks for it.
+struct SizeArg {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// A click at a pixel of the editor (from its top left), some seconds after it opened.
+struct ClickArg {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    double atSeconds = 1;
+    bool right = false;
+};
+
+/// The largest editor width or height, and click coordinate, that the command line takes.
+inline constexpr std::int64_t maxEditorPixels = 16384;
 
 /// The command line of varlok-host, checked but not yet applied (files are neither opened nor read).
 struct CliOptions {
@@ -51,6 +68,10 @@ struct CliOptions {
     std::vector<SettingArg> settings;
     std::vector<AutomationArg> automation;
     bool offline = false;
+    bool vst3 = false; ///< through the module's VST3 entry points instead of its CLAP entry
+    std::optional<SizeArg> editorSize;
+    std::vector<ClickArg> clicks; ///< in the order given
+    std::optional<std::string> untilFile;
 };
 
 /// The arguments after the program's name; a failure is a one-line message.
@@ -61,6 +82,10 @@ std::string cliUsage();
 kit::Result<std::vector<NoteArg>> parseNotes(std::string_view text);
 /// "PARAM@beat=value".
 kit::Result<AutomationArg> parseAutomation(std::string_view text);
+/// "WIDTHxHEIGHT", each a whole number from 1 to maxEditorPixels.
+kit::Result<SizeArg> parseSize(std::string_view text);
+/// "X,Y" or "X,Y@SECONDS" for `option` (--click or --right-click).
+kit::Result<ClickArg> parseClick(std::string_view option, std::string_view text);
 /// The whole text as one number, without a leading "+".
 std::optional<double> parseNumber(std::string_view text);
 

@@ -2,11 +2,14 @@
 
 #include "kit/NumberText.h"
 #include "tools/host/CliArgs.h"
+#include "tools/host/CliPlugin.h"
 #include "tools/host/Files.h"
 #include "tools/host/Host.h"
 #include "tools/host/Instance.h"
 #include "tools/host/Module.h"
 #include "tools/host/Render.h"
+#include "tools/host/ShowEditor.h"
+#include "tools/host/Vst3Info.h"
 #include "tools/host/WavFile.h"
 
 #include <cmath>
@@ -18,6 +21,7 @@ namespace {
 constexpr double infoRateHz = 48000;
 constexpr std::uint32_t infoBlockFrames = 512;
 constexpr double defaultSeconds = 2;
+constexpr double defaultShowSeconds = 5;
 constexpr double kickLengthBeats = 0.25;
 
 std::string number(double value) {
@@ -142,40 +146,8 @@ kit::Result<void> runInfo(const CliOptions& options, std::ostream& out) {
     return {};
 }
 
-struct Loaded {
-    std::unique_ptr<Module> module;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<Instance> instance;
-};
-
-kit::Result<Loaded> loadPlugin(const CliOptions& options) {
-    Loaded loaded;
-    auto module = Module::load(options.module);
-    if (!module) {
-        return kit::failure(module.error());
-    }
-    loaded.module = std::move(*module);
-    std::string id;
-    if (options.pluginId) {
-        id = *options.pluginId;
-    } else {
-        const std::vector<const clap_plugin_descriptor*> descriptors = loaded.module->descriptors();
-        if (descriptors.empty() || descriptors[0]->id == nullptr) {
-            return kit::failure(loaded.module->path() + " lists no plug-in");
-        }
-        id = descriptors[0]->id;
-    }
-    loaded.host = std::make_unique<Host>();
-    auto instance = Instance::create(*loaded.module, *loaded.host, id);
-    if (!instance) {
-        return kit::failure(instance.error());
-    }
-    loaded.instance = std::move(*instance);
-    return loaded;
-}
-
-kit::Result<void> saveStateTo(Instance& instance, const std::string& file) {
-    const std::optional<std::vector<std::uint8_t>> state = instance.saveState();
+kit::Result<void> saveStateTo(CliPlugin& plugin, const std::string& file) {
+    const std::optional<std::vector<std::uint8_t>> state = plugin.saveState();
     if (!state) {
         return kit::failure("the plug-in could not save its state");
     }
@@ -183,19 +155,19 @@ kit::Result<void> saveStateTo(Instance& instance, const std::string& file) {
 }
 
 kit::Result<void> runState(const CliOptions& options) {
-    auto loaded = loadPlugin(options);
-    if (!loaded) {
-        return kit::failure(loaded.error());
+    auto plugin = loadCliPlugin(options);
+    if (!plugin) {
+        return kit::failure(plugin.error());
     }
-    return saveStateTo(*loaded->instance, options.out);
+    return saveStateTo(**plugin, options.out);
 }
 
-kit::Result<clap_param_info> paramFor(const Instance& instance, const std::string& nameOrId) {
-    const std::optional<clap_param_info> info = instance.findParam(nameOrId);
-    if (!info) {
+kit::Result<std::uint32_t> paramFor(const CliPlugin& plugin, const std::string& nameOrId) {
+    const std::optional<std::uint32_t> id = plugin.findParam(nameOrId);
+    if (!id) {
         return kit::failure("the plug-in has no parameter \"" + nameOrId + "\"");
     }
-    return *info;
+    return *id;
 }
 
 kit::Result<std::optional<Stereo>> readInput(const std::optional<std::string>& file, double& sampleRateHz,
@@ -216,13 +188,10 @@ kit::Result<std::optional<Stereo>> readInput(const std::optional<std::string>& f
     return std::optional<Stereo>(std::move(wav->audio));
 }
 
-kit::Result<void> runRender(const CliOptions& options, std::ostream& out) {
-    auto loaded = loadPlugin(options);
-    if (!loaded) {
-        return kit::failure(loaded.error());
-    }
-    Instance& instance = *loaded->instance;
-
+/// What render and show share: the inputs read, the state loaded and the settings applied, and the take made
+/// with its notes and automation. The take lasts `fallbackSeconds` when neither the options nor an input
+/// give its length.
+kit::Result<RenderJob> prepareTake(const CliOptions& options, CliPlugin& plugin, double fallbackSeconds) {
     RenderJob job;
     bool rateKnown = options.sampleRateHz.has_value();
     job.sampleRateHz = options.sampleRateHz.value_or(48000);
@@ -243,29 +212,21 @@ kit::Result<void> runRender(const CliOptions& options, std::ostream& out) {
         if (!state) {
             return kit::failure(state.error());
         }
-        if (!instance.loadState(*state)) {
+        if (!plugin.loadState(*state)) {
             return kit::failure("the plug-in refused the state in " + *options.stateIn);
         }
     }
-    EventList settings;
     for (const SettingArg& setting : options.settings) {
-        auto info = paramFor(instance, setting.param);
-        if (!info) {
-            return kit::failure(info.error());
+        auto id = paramFor(plugin, setting.param);
+        if (!id) {
+            return kit::failure(id.error());
         }
-        const std::optional<double> value = instance.textToValue(info->id, setting.text);
-        if (!value) {
+        if (!plugin.addSetting(*id, setting.text)) {
             return kit::failure("the parameter \"" + setting.param + "\" does not take \"" + setting.text +
                                 "\"");
         }
-        settings.paramValue(0, info->id, *value);
     }
-    if (!settings.empty()) {
-        instance.flushParams(settings);
-    }
-    if (options.offline && !instance.setRenderMode(CLAP_RENDER_OFFLINE)) {
-        return kit::failure("the plug-in cannot render offline");
-    }
+    plugin.applySettings();
 
     const double rate = job.sampleRateHz;
     if (options.frames) {
@@ -275,7 +236,7 @@ kit::Result<void> runRender(const CliOptions& options, std::ostream& out) {
     } else if (job.input) {
         job.frames = static_cast<std::int64_t>(job.input->frames());
     } else {
-        job.frames = std::llround(defaultSeconds * rate);
+        job.frames = std::llround(fallbackSeconds * rate);
     }
     job.transport = TransportSettings{.tempoBpm = options.tempoBpm};
     job.blocks.sizes = {options.blockFrames};
@@ -295,28 +256,79 @@ kit::Result<void> runRender(const CliOptions& options, std::ostream& out) {
         addNote(note.beat, note.key, note.velocity, note.lengthBeats);
     }
     for (const AutomationArg& point : options.automation) {
-        auto info = paramFor(instance, point.param);
-        if (!info) {
-            return kit::failure(info.error());
+        auto id = paramFor(plugin, point.param);
+        if (!id) {
+            return kit::failure(id.error());
         }
-        job.events.push_back({frameAtBeat(point.beat, options.tempoBpm, rate),
-                              ParamEvent{.id = info->id, .value = point.value}});
+        job.events.push_back(
+            {frameAtBeat(point.beat, options.tempoBpm, rate), ParamEvent{.id = *id, .value = point.value}});
+    }
+    return job;
+}
+
+kit::Result<void> runRender(const CliOptions& options, std::ostream& out) {
+    auto loaded = loadCliPlugin(options);
+    if (!loaded) {
+        return kit::failure(loaded.error());
+    }
+    CliPlugin& plugin = **loaded;
+    auto job = prepareTake(options, plugin, defaultSeconds);
+    if (!job) {
+        return kit::failure(job.error());
+    }
+    if (options.offline && !plugin.setOffline()) {
+        return kit::failure("the plug-in cannot render offline");
     }
 
-    auto audio = render(instance, job);
+    auto audio = plugin.render(*job);
     if (!audio) {
         return kit::failure(audio.error());
     }
+    const double rate = job->sampleRateHz;
     const auto wavRateHz = static_cast<std::uint32_t>(std::lround(rate));
     if (auto written = writeWav(pathFromUtf8(options.out), *audio, wavRateHz); !written) {
         return written;
     }
     if (options.stateOut) {
-        if (auto saved = saveStateTo(instance, *options.stateOut); !saved) {
+        if (auto saved = saveStateTo(plugin, *options.stateOut); !saved) {
             return saved;
         }
     }
-    out << "wrote " << options.out << ": " << job.frames << " frames at " << number(rate) << " Hz\n";
+    out << "wrote " << options.out << ": " << job->frames << " frames at " << number(rate) << " Hz\n";
+    return {};
+}
+
+kit::Result<void> runShow(const CliOptions& options, std::ostream& out) {
+    auto loaded = loadCliPlugin(options);
+    if (!loaded) {
+        return kit::failure(loaded.error());
+    }
+    CliPlugin& plugin = **loaded;
+    auto job = prepareTake(options, plugin, defaultShowSeconds);
+    if (!job) {
+        return kit::failure(job.error());
+    }
+    Instance* instance = plugin.clapInstance();
+    if (instance == nullptr) {
+        return kit::failure("show opens editors through the CLAP entry only");
+    }
+    ShowSettings settings{.size = options.editorSize, .clicks = options.clicks};
+    if (options.untilFile) {
+        settings.untilFile = pathFromUtf8(*options.untilFile);
+    }
+    auto shown = showEditor(*instance, *job, settings);
+    if (!shown) {
+        return kit::failure(shown.error());
+    }
+    if (options.stateOut) {
+        if (auto saved = saveStateTo(plugin, *options.stateOut); !saved) {
+            return saved;
+        }
+    }
+    out << "showed the editor at " << shown->width << "x" << shown->height << " while playing "
+        << shown->playedFrames << " frames ("
+        << number(static_cast<double>(shown->playedFrames) / job->sampleRateHz) << " s) at "
+        << number(job->sampleRateHz) << " Hz\n";
     return {};
 }
 
@@ -334,13 +346,16 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         out << cliUsage();
         return 0;
     case CliCommand::Info:
-        done = runInfo(*options, out);
+        done = options->vst3 ? printVst3Info(options->module, out) : runInfo(*options, out);
         break;
     case CliCommand::Render:
         done = runRender(*options, out);
         break;
     case CliCommand::State:
         done = runState(*options);
+        break;
+    case CliCommand::Show:
+        done = runShow(*options, out);
         break;
     }
     if (!done) {

@@ -186,7 +186,7 @@ bool Take::next(TakeBlock& block) {
     return true;
 }
 
-kit::Result<Stereo> render(Instance& instance, const RenderJob& job) {
+kit::Result<std::unique_ptr<TakePlayer>> TakePlayer::prepare(Instance& instance, const RenderJob& job) {
     const std::uint32_t maxBlock = job.blocks.maxFrames();
     if (maxBlock == 0) {
         return kit::failure("the blocks have no size");
@@ -198,62 +198,88 @@ kit::Result<Stereo> render(Instance& instance, const RenderJob& job) {
     } else if (instance.sampleRateHz() != job.sampleRateHz || instance.maxFrames() < maxBlock) {
         return kit::failure("the plug-in is active at another rate or for smaller blocks");
     }
-    if (!instance.startProcessing()) {
-        return kit::failure("the plug-in refused to start processing");
-    }
 
+    std::unique_ptr<TakePlayer> player(new TakePlayer(instance, job));
     const std::vector<clap_audio_port_info> inputPorts = instance.audioPorts(true);
     const std::vector<clap_audio_port_info> outputPorts = instance.audioPorts(false);
-    const std::optional<std::size_t> mainInput = mainPort(inputPorts);
-    std::optional<std::size_t> sidechainInput;
-    for (std::size_t index = 0; index < inputPorts.size() && !sidechainInput; ++index) {
-        if (index != mainInput) {
-            sidechainInput = index;
+    player->mainInput_ = mainPort(inputPorts);
+    for (std::size_t index = 0; index < inputPorts.size() && !player->sidechainInput_; ++index) {
+        if (index != player->mainInput_) {
+            player->sidechainInput_ = index;
         }
     }
     const std::optional<std::size_t> mainOutput = mainPort(outputPorts);
-    if (job.input && !mainInput) {
+    if (job.input && !player->mainInput_) {
         return kit::failure("the plug-in has no audio input");
     }
-    if (job.sidechain && !sidechainInput) {
+    if (job.sidechain && !player->sidechainInput_) {
         return kit::failure("the plug-in has no sidechain input");
     }
     if (!mainOutput || outputPorts[*mainOutput].channel_count == 0) {
         return kit::failure("the plug-in has no audio output");
     }
+    player->mainOutput_ = *mainOutput;
+    player->inputs_ = makeBuffers(inputPorts, maxBlock);
+    player->outputs_ = makeBuffers(outputPorts, maxBlock);
+    player->process_.inputs = pointersTo(player->inputs_);
+    player->process_.outputs = pointersTo(player->outputs_);
+    return player;
+}
 
-    PortBuffers inputs = makeBuffers(inputPorts, maxBlock);
-    PortBuffers outputs = makeBuffers(outputPorts, maxBlock);
-    ProcessBlock process{.inputs = pointersTo(inputs), .outputs = pointersTo(outputs)};
-    const std::vector<std::vector<float>>& mainOut = outputs[*mainOutput];
+bool TakePlayer::start() {
+    return instance_.startProcessing();
+}
 
-    Stereo result(static_cast<std::size_t>(std::max<std::int64_t>(job.frames, 0)));
-    Take take(job);
-    TakeBlock block;
-    while (take.next(block)) {
-        for (std::size_t port = 0; port < inputs.size(); ++port) {
-            const Stereo* source = port == mainInput && job.input            ? &*job.input
-                                   : port == sidechainInput && job.sidechain ? &*job.sidechain
-                                                                             : nullptr;
-            fillPort(inputs[port], source, block.start, block.frames);
-        }
-        for (std::vector<std::vector<float>>& port : outputs) {
-            fillPort(port, nullptr, block.start, block.frames);
-        }
-        process.frames = block.frames;
-        process.events = &block.events;
-        process.transport = block.transport ? &*block.transport : nullptr;
-        process.steadyTime = block.start;
-        if (instance.process(process) == CLAP_PROCESS_ERROR) {
-            return kit::failure("the plug-in failed the block at frame " + std::to_string(block.start));
-        }
-        const auto first = static_cast<std::size_t>(block.start);
+kit::Result<bool> TakePlayer::playNext(Stereo* into) {
+    if (!take_.next(block_)) {
+        return false;
+    }
+    for (std::size_t port = 0; port < inputs_.size(); ++port) {
+        const Stereo* source = port == mainInput_ && job_.input            ? &*job_.input
+                               : port == sidechainInput_ && job_.sidechain ? &*job_.sidechain
+                                                                           : nullptr;
+        fillPort(inputs_[port], source, block_.start, block_.frames);
+    }
+    for (std::vector<std::vector<float>>& port : outputs_) {
+        fillPort(port, nullptr, block_.start, block_.frames);
+    }
+    process_.frames = block_.frames;
+    process_.events = &block_.events;
+    process_.transport = block_.transport ? &*block_.transport : nullptr;
+    process_.steadyTime = block_.start;
+    if (instance_.process(process_) == CLAP_PROCESS_ERROR) {
+        return kit::failure("the plug-in failed the block at frame " + std::to_string(block_.start));
+    }
+    position_ = block_.start + block_.frames;
+    if (into != nullptr) {
+        const std::vector<std::vector<float>>& mainOut = outputs_[mainOutput_];
+        const auto first = static_cast<std::ptrdiff_t>(block_.start);
         const std::vector<float>& left = mainOut[0];
         const std::vector<float>& right = mainOut.size() > 1 ? mainOut[1] : mainOut[0];
-        std::copy_n(left.begin(), block.frames, result.left.begin() + static_cast<std::ptrdiff_t>(first));
-        std::copy_n(right.begin(), block.frames, result.right.begin() + static_cast<std::ptrdiff_t>(first));
+        std::copy_n(left.begin(), block_.frames, into->left.begin() + first);
+        std::copy_n(right.begin(), block_.frames, into->right.begin() + first);
     }
-    return result;
+    return true;
+}
+
+kit::Result<Stereo> render(Instance& instance, const RenderJob& job) {
+    auto player = TakePlayer::prepare(instance, job);
+    if (!player) {
+        return kit::failure(player.error());
+    }
+    if (!(*player)->start()) {
+        return kit::failure("the plug-in refused to start processing");
+    }
+    Stereo result(static_cast<std::size_t>(std::max<std::int64_t>(job.frames, 0)));
+    while (true) {
+        const kit::Result<bool> played = (*player)->playNext(&result);
+        if (!played) {
+            return kit::failure(played.error());
+        }
+        if (!*played) {
+            return result;
+        }
+    }
 }
 
 } // namespace testhost

@@ -7,6 +7,7 @@
 
 #include <clap/events.h>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <variant>
@@ -101,6 +102,42 @@ private:
     std::int64_t anchorFrame_ = 0;
     double anchorBeats_ = 0;
     double anchorSeconds_ = 0;
+};
+
+/// A take's process calls, one at a time on whichever thread plays them: `render` plays them all at once,
+/// the show command in real time. The instance and the job must outlive the player.
+class TakePlayer {
+public:
+    /// [main-thread] Activates the instance at the job's rate for its largest block if it is not active yet,
+    /// finds its ports and makes the buffers. Errors are those of `render`.
+    static kit::Result<std::unique_ptr<TakePlayer>> prepare(Instance& instance, const RenderJob& job);
+
+    /// [audio-thread] False when the plug-in refuses to start processing.
+    bool start();
+    /// [audio-thread] Processes the next block and copies its main output (a mono output on both sides) into
+    /// `into`, a take's length, unless that is null. False after the last block; an error when the plug-in
+    /// fails the block.
+    kit::Result<bool> playNext(Stereo* into);
+    /// The frames played so far.
+    [[nodiscard]] std::int64_t position() const noexcept { return position_; }
+
+private:
+    /// Per port, per channel, room for one block.
+    using PortBuffers = std::vector<std::vector<std::vector<float>>>;
+
+    TakePlayer(Instance& instance, const RenderJob& job) : instance_(instance), job_(job), take_(job) {}
+
+    Instance& instance_;
+    const RenderJob& job_;
+    Take take_;
+    TakeBlock block_;
+    std::optional<std::size_t> mainInput_;
+    std::optional<std::size_t> sidechainInput_;
+    std::size_t mainOutput_ = 0;
+    PortBuffers inputs_;
+    PortBuffers outputs_;
+    ProcessBlock process_;
+    std::int64_t position_ = 0;
 };
 
 /// [main-thread] Renders a whole take and returns the main output (a mono output on both sides). Activates

@@ -265,6 +265,9 @@ struct Vst3Host::Calls {
         if (!self.resizeAccepted_) {
             return resultFalse;
         }
+        if (self.frameResizer_) {
+            self.frameResizer_(rect->right - rect->left, rect->bottom - rect->top);
+        }
         // As hosts do: the new size reaches the view before resize_view returns.
         v3_cpp_obj(view)->on_size(view, rect);
         return resultOk;
@@ -303,6 +306,9 @@ void Vst3Host::setMenuItems(std::vector<Vst3MenuItem> items) {
 }
 
 void Vst3Host::record(std::string call) {
+    if (std::this_thread::get_id() != mainThread_) {
+        ++offThread_;
+    }
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
 }

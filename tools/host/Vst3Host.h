@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <travesty/host.h>
 #include <travesty/view.h>
 #include <vector>
@@ -30,7 +32,8 @@ struct Vst3MenuItem {
 ///   begin_edit ID, perform_edit ID VALUE, end_edit ID, restart_component FLAGS, set_dirty 0|1,
 ///   request_open_editor NAME, resize_view WxH, menu ID|global, execute TAG, timer.register MS,
 ///   timer.unregister
-/// Reference counts are kept, so that a test can see every reference given back. [main-thread]
+/// Reference counts are kept, so that a test can see every reference given back, and so is every call that
+/// came on another thread than the one that made the host, where VST3 allows none. [main-thread]
 class Vst3Host {
 public:
     Vst3Host();
@@ -48,6 +51,10 @@ public:
     void setMenuItems(std::vector<Vst3MenuItem> items);
     /// What resize_view answers; after agreeing it calls the view's on_size, as hosts do.
     void setResizeAccepted(bool accepted) noexcept { resizeAccepted_ = accepted; }
+    /// What an agreed resize_view does to the host's window before it calls on_size; nothing when empty.
+    void setFrameResizer(std::function<void(std::int32_t width, std::int32_t height)> resizer) {
+        frameResizer_ = std::move(resizer);
+    }
 
     [[nodiscard]] std::vector<std::string> calls() const;
     [[nodiscard]] std::size_t countOf(const std::string& call) const;
@@ -55,6 +62,8 @@ public:
     /// References that the plug-in holds on the host's objects (menus included).
     [[nodiscard]] std::int64_t heldReferences() const noexcept { return held_.load(); }
     [[nodiscard]] std::size_t liveMenus() const noexcept { return menus_.load(); }
+    /// The recorded calls that came on another thread than the host's own.
+    [[nodiscard]] std::size_t callsOffMainThread() const noexcept { return offThread_.load(); }
 
     /// Calls on_timer of every handler registered with the run loop; returns how many.
     std::size_t fireTimers();
@@ -80,6 +89,9 @@ private:
     std::atomic<std::size_t> menus_{0};
     bool offered_[3] = {true, true, true};
     bool resizeAccepted_ = true;
+    std::function<void(std::int32_t, std::int32_t)> frameResizer_;
+    std::thread::id mainThread_ = std::this_thread::get_id();
+    std::atomic<std::size_t> offThread_{0};
 
     mutable std::mutex mutex_; // guards the records
     std::vector<std::string> calls_;

@@ -1,5 +1,6 @@
 #include "tools/host/Vst3Instance.h"
 
+#include "kit/NumberText.h"
 #include "kit/vst3/Utf16.h"
 #include "kit/vst3/Vst3Extra.h"
 
@@ -325,10 +326,20 @@ std::vector<v3_param_info> Vst3Instance::params() const {
     return infos;
 }
 
-std::optional<v3_param_info> Vst3Instance::findParam(std::string_view title) const {
-    for (const v3_param_info& info : params()) {
-        if (paramTitle(info) == title) {
+std::optional<v3_param_info> Vst3Instance::findParam(std::string_view titleOrId) const {
+    const std::vector<v3_param_info> infos = params();
+    for (const v3_param_info& info : infos) {
+        if (paramTitle(info) == titleOrId) {
             return info;
+        }
+    }
+    std::string_view rest;
+    const std::optional<double> id = kit::readLeadingNumber(titleOrId, false, &rest);
+    if (id && rest.empty()) {
+        for (const v3_param_info& info : infos) {
+            if (static_cast<double>(info.param_id) == *id) {
+                return info;
+            }
         }
     }
     return std::nullopt;

@@ -94,7 +94,8 @@ public:
     [[nodiscard]] std::int32_t maxFrames() const noexcept { return maxFrames_; }
 
     [[nodiscard]] std::vector<v3_param_info> params() const;
-    [[nodiscard]] std::optional<v3_param_info> findParam(std::string_view title) const;
+    /// By title, or else by the decimal id.
+    [[nodiscard]] std::optional<v3_param_info> findParam(std::string_view titleOrId) const;
     [[nodiscard]] double toNormalised(v3_param_id id, double plain) const;
     [[nodiscard]] double toPlain(v3_param_id id, double normalised) const;
     [[nodiscard]] double normalised(v3_param_id id) const;

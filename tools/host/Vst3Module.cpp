@@ -3,6 +3,7 @@
 #include "kit/vst3/Vst3Extra.h"
 #include "tools/host/Files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +15,26 @@ std::string field(const char* text, std::size_t capacity) {
 }
 
 } // namespace
+
+std::string classIdText(const v3_tuid classId) {
+    std::uint8_t bytes[16];
+    std::memcpy(bytes, classId, sizeof bytes);
+#ifdef _WIN32
+    std::reverse(bytes, bytes + 4);
+    std::reverse(bytes + 4, bytes + 6);
+    std::reverse(bytes + 6, bytes + 8);
+#endif
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t at = 0; at < sizeof bytes; ++at) {
+        if (at == 4 || at == 6 || at == 8 || at == 10) {
+            text += '-';
+        }
+        text += digits[bytes[at] >> 4];
+        text += digits[bytes[at] & 15];
+    }
+    return text;
+}
 
 std::string vst3Binary(std::string_view bundleUtf8) {
     const std::filesystem::path bundle = pathFromUtf8(bundleUtf8);

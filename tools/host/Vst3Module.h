@@ -56,6 +56,10 @@ private:
     std::vector<Vst3Class> classes_;
 };
 
+/// A class id as hosts print it ("24290512-6bf1-5cef-8aaa-fa82777da52e"), read from this platform's memory
+/// order, in which Windows swaps the first three groups' bytes.
+std::string classIdText(const v3_tuid classId);
+
 /// The binary inside a VST3 bundle for this platform: NAME.vst3/Contents/x86_64-win/NAME.vst3 on Windows,
 /// NAME.vst3/Contents/x86_64-linux/NAME.so elsewhere.
 std::string vst3Binary(std::string_view bundleUtf8);

@@ -82,13 +82,13 @@ v3_process_context toProcessContext(const clap_event_transport& transport, doubl
     return context;
 }
 
-kit::Result<Stereo> renderVst3(Vst3Instance& instance, const RenderJob& job) {
+kit::Result<Stereo> renderVst3(Vst3Instance& instance, const RenderJob& job, std::int32_t processMode) {
     const auto maxBlock = static_cast<std::int32_t>(job.blocks.maxFrames());
     if (maxBlock == 0) {
         return kit::failure("the blocks have no size");
     }
     if (!instance.active()) {
-        if (!instance.setup(job.sampleRateHz, maxBlock) || !instance.activate()) {
+        if (!instance.setup(job.sampleRateHz, maxBlock, processMode) || !instance.activate()) {
             return kit::failure("the plug-in refused to activate");
         }
     } else if (instance.sampleRateHz() != job.sampleRateHz || instance.maxFrames() < maxBlock) {
@@ -110,7 +110,7 @@ kit::Result<Stereo> renderVst3(Vst3Instance& instance, const RenderJob& job) {
     }
     BusBuffers inputs = makeBuffers(inputBuses, maxBlock);
     BusBuffers outputs = makeBuffers(outputBuses, maxBlock);
-    Vst3Block block{.inputs = pointersTo(inputs), .outputs = pointersTo(outputs)};
+    Vst3Block block{.inputs = pointersTo(inputs), .outputs = pointersTo(outputs), .processMode = processMode};
 
     Stereo result(static_cast<std::size_t>(std::max<std::int64_t>(job.frames, 0)));
     Take take(job);

@@ -1,5 +1,5 @@
-// varlok-host: loads a plug-in module through its CLAP entry and lists it, renders with it or saves its
-// state.
+// varlok-host: loads a plug-in module through its CLAP entry (or its VST3 entry points) and lists it, renders
+// with it or saves its state.
 
 #include "tools/host/Commands.h"
 
