@@ -257,7 +257,9 @@ void View::release() {
 }
 
 void View::wheel(Point at, float delta, Modifiers modifiers) {
-    if (menu_ || helpMode_ || delta == 0) {
+    // While a widget holds the pointer its gesture is open: a wheel gesture on the same parameter (the same
+    // knob, or another control of it) would begin a second one inside it.
+    if (menu_ || helpMode_ || delta == 0 || captured_ != nullptr) {
         return;
     }
     if (Widget* widget = widgetAt(at)) {

@@ -81,7 +81,7 @@ public:
     void motion(Point at, Modifiers modifiers);
     /// The left button came up: a dragged payload lands on its target, and the captured widget is released.
     void release();
-    /// Nothing while the menu is open, in help mode, or for a delta of 0.
+    /// Nothing while the menu is open, in help mode, while a widget holds the pointer, or for a delta of 0.
     void wheel(Point at, float delta, Modifiers modifiers);
     /// The pointer left the window: the hover ends unless a widget holds the pointer.
     void pointerLeft();

@@ -78,6 +78,17 @@ TEST_F(ViewRouting, WheelGoesToTheTopWidgetAndAZeroDeltaDoesNothing) {
     EXPECT_EQ(front.calls.size(), 1u);
 }
 
+TEST_F(ViewRouting, TheWheelGoesNowhereWhileAWidgetHoldsThePointer) {
+    // A knob held by a drag has its gesture open: the wheel's own gesture on it would begin a second one.
+    view.press({80, 40}, plain, false);
+    view.wheel({80, 40}, 1, plain); // over the held widget
+    view.wheel({20, 20}, 1, plain); // over another
+    view.release();
+    view.wheel({80, 40}, 1, plain);
+    EXPECT_EQ(front.calls, (std::vector<std::string>{"press", "release", "wheel 1"}));
+    EXPECT_TRUE(back.calls.empty());
+}
+
 TEST_F(ViewRouting, ADoubleClickIsAPressUnlessTheWidgetHasADoubleClickAction) {
     view.press({20, 20}, plain, false);
     view.release();
