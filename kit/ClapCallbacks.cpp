@@ -3,13 +3,12 @@
 #include "kit/ClapExtra.h"
 #include "kit/Plugin.h"
 
+#include <algorithm>
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
-
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,13 +24,23 @@ template <class Body, class Result> Result guarded(Body&& body, Result fallback)
     }
 }
 
+/// The same for a call that gives nothing back: a failure is dropped, as the host can hear of none.
+template <class Body> void guarded(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) { // NOLINT(bugprone-empty-catch): no exception may cross into the host
+    }
+}
+
 void copyName(char* destination, std::size_t capacity, std::string_view name) {
     const std::size_t length = std::min(name.size(), capacity - 1);
     std::memcpy(destination, name.data(), length);
     destination[length] = '\0';
 }
 
-Plugin& self(const clap_plugin* plugin) { return *Plugin::from(plugin); }
+Plugin& self(const clap_plugin* plugin) {
+    return *Plugin::from(plugin);
+}
 
 } // namespace
 
@@ -106,7 +115,8 @@ struct ParamsExtension {
             false);
     }
 
-    static void flush(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out) noexcept {
+    static void flush(const clap_plugin* plugin, const clap_input_events* in,
+                      const clap_output_events* out) noexcept {
         self(plugin).clapParamsFlush(in, out);
     }
 
@@ -147,7 +157,8 @@ struct StateExtension {
                     if (result == 0) {
                         break;
                     }
-                    text.append(chunk, static_cast<std::size_t>(std::min<std::int64_t>(result, sizeof chunk)));
+                    text.append(chunk,
+                                static_cast<std::size_t>(std::min<std::int64_t>(result, sizeof chunk)));
                 }
                 return self(plugin).loadState(text);
             },
@@ -222,16 +233,11 @@ void ClapCallbacks::install(clap_plugin& record) noexcept {
         Plugin* self = Plugin::from(plugin);
         // The editor goes first, while the product's members that its widgets point into still exist:
         // the base destructor, which closes it too, runs only after the product's own.
-        try {
-            self->closeEditor();
-        } catch (...) {
-        }
-        try {
-            delete self;
-        } catch (...) {
-        }
+        guarded([&] { self->closeEditor(); });
+        guarded([&] { delete self; });
     };
-    record.activate = [](const clap_plugin* plugin, double sampleRate, std::uint32_t, std::uint32_t) noexcept {
+    record.activate = [](const clap_plugin* plugin, double sampleRate, std::uint32_t,
+                         std::uint32_t) noexcept {
         return guarded(
             [&] {
                 self(plugin).activateFromHost(sampleRate);
@@ -242,12 +248,7 @@ void ClapCallbacks::install(clap_plugin& record) noexcept {
     record.deactivate = [](const clap_plugin*) noexcept {};
     record.start_processing = [](const clap_plugin*) noexcept { return true; };
     record.stop_processing = [](const clap_plugin*) noexcept {};
-    record.reset = [](const clap_plugin* plugin) noexcept {
-        try {
-            self(plugin).reset();
-        } catch (...) {
-        }
-    };
+    record.reset = [](const clap_plugin* plugin) noexcept { guarded([&] { self(plugin).reset(); }); };
     record.process = [](const clap_plugin* plugin, const clap_process* process) noexcept {
         return self(plugin).dispatchProcess(process);
     };
@@ -264,7 +265,8 @@ void ClapCallbacks::install(clap_plugin& record) noexcept {
         }
         if (name == CLAP_EXT_RENDER) {
             static constexpr clap_plugin_render render{
-                PortsExtension::hardRealtime, [](const clap_plugin* p, clap_plugin_render_mode mode) noexcept {
+                PortsExtension::hardRealtime,
+                [](const clap_plugin* p, clap_plugin_render_mode mode) noexcept {
                     self(p).offline_.store(mode == CLAP_RENDER_OFFLINE, std::memory_order_relaxed);
                     return true;
                 }};

@@ -1,11 +1,9 @@
 #include "kit/Plugin.h"
 
-#include <clap/ext/params.h>
-
-#include <xmmintrin.h>
-
 #include <algorithm>
+#include <clap/ext/params.h>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace kit {
 namespace {
@@ -48,7 +46,9 @@ bool isStereoBuffer(const clap_audio_buffer* buffers, std::uint32_t count) {
            buffers[0].data32[0] != nullptr && buffers[0].data32[1] != nullptr;
 }
 
-bool isCore(const clap_event_header* header) { return header->space_id == CLAP_CORE_EVENT_SPACE_ID; }
+bool isCore(const clap_event_header* header) {
+    return header->space_id == CLAP_CORE_EVENT_SPACE_ID;
+}
 
 /// Notes and MIDI never cut a piece; everything else later than the piece's start does.
 bool neverCuts(const clap_event_header* header) {
@@ -83,8 +83,9 @@ void Plugin::sendEdits(const clap_output_events* out) noexcept {
             out->try_push(out, &event.header);
         } else {
             clap_event_param_gesture event{};
-            const std::uint16_t type = edit.kind == EditEvent::Kind::GestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                                  : CLAP_EVENT_PARAM_GESTURE_END;
+            const std::uint16_t type = edit.kind == EditEvent::Kind::GestureBegin
+                                           ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                           : CLAP_EVENT_PARAM_GESTURE_END;
             event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
             event.param_id = edit.id;
             out->try_push(out, &event.header);
@@ -124,7 +125,9 @@ void Plugin::queueNotes(const clap_input_events* in, std::uint32_t frames) noexc
             note.key = event->key;
             note.channel = event->channel;
             note.noteId = event->note_id;
-            note.velocity = std::isnan(event->velocity) ? 0.0f : static_cast<float>(std::clamp(event->velocity, 0.0, 1.0));
+            note.velocity = std::isnan(event->velocity)
+                                ? 0.0f
+                                : static_cast<float>(std::clamp(event->velocity, 0.0, 1.0));
         } else if (header->type == CLAP_EVENT_MIDI) {
             const auto* event = reinterpret_cast<const clap_event_midi*>(header);
             const std::uint8_t status = event->data[0] & 0xF0;
@@ -168,7 +171,8 @@ void Plugin::applyHostEvent(const clap_event_header* header, Transport& transpor
 }
 
 void Plugin::checkLatency() noexcept {
-    if (host_ == nullptr || restartRequested_.load(std::memory_order_relaxed) || latency() == latencySamples_) {
+    if (host_ == nullptr || restartRequested_.load(std::memory_order_relaxed) ||
+        latency() == latencySamples_) {
         return;
     }
     restartRequested_.store(true, std::memory_order_relaxed);
@@ -206,9 +210,10 @@ clap_process_status Plugin::dispatchProcess(const clap_process* process) noexcep
 
     const float* sideLeft = nullptr;
     const float* sideRight = nullptr;
-    if (kind_ != PluginKind::Instrument && process->audio_inputs_count >= 2 && process->audio_inputs != nullptr &&
-        process->audio_inputs[1].channel_count >= 1 && process->audio_inputs[1].data32 != nullptr &&
-        process->audio_inputs[1].data32[0] != nullptr && hasSidechain()) {
+    if (kind_ != PluginKind::Instrument && process->audio_inputs_count >= 2 &&
+        process->audio_inputs != nullptr && process->audio_inputs[1].channel_count >= 1 &&
+        process->audio_inputs[1].data32 != nullptr && process->audio_inputs[1].data32[0] != nullptr &&
+        hasSidechain()) {
         const clap_audio_buffer& side = process->audio_inputs[1];
         sideLeft = side.data32[0];
         sideRight = side.channel_count > 1 && side.data32[1] != nullptr ? side.data32[1] : side.data32[0];
@@ -259,12 +264,12 @@ clap_process_status Plugin::dispatchProcess(const clap_process* process) noexcep
             context.noteCount = notes_.readPosition - firstNote;
             context.transport = transport;
             if (transport.playing) {
-                context.transport.songPosition +=
-                    (static_cast<double>(pieceStart) - transportTime) * transport.tempo / (60.0 * sampleRate_);
+                context.transport.songPosition += (static_cast<double>(pieceStart) - transportTime) *
+                                                  transport.tempo / (60.0 * sampleRate_);
             }
             try {
                 this->process(context);
-            } catch (...) {
+            } catch (...) { // NOLINT(bugprone-empty-catch)
                 // A product's process does not throw; should one, the block stays as far as it got.
             }
         }
@@ -288,13 +293,16 @@ void Plugin::passThrough(const clap_process* process) noexcept {
     for (std::uint32_t port = 0; port < process->audio_outputs_count; ++port) {
         const clap_audio_buffer& output = process->audio_outputs[port];
         const clap_audio_buffer* input =
-            port < process->audio_inputs_count && process->audio_inputs != nullptr ? &process->audio_inputs[port]
-                                                                                   : nullptr;
-        for (std::uint32_t channel = 0; output.data32 != nullptr && channel < output.channel_count; ++channel) {
+            port < process->audio_inputs_count && process->audio_inputs != nullptr
+                ? &process->audio_inputs[port]
+                : nullptr;
+        for (std::uint32_t channel = 0; output.data32 != nullptr && channel < output.channel_count;
+             ++channel) {
             float* destination = output.data32[channel];
-            const float* source = input != nullptr && input->data32 != nullptr && channel < input->channel_count
-                                      ? input->data32[channel]
-                                      : nullptr;
+            const float* source =
+                input != nullptr && input->data32 != nullptr && channel < input->channel_count
+                    ? input->data32[channel]
+                    : nullptr;
             if (destination == nullptr || source == destination) {
                 continue;
             }

@@ -8,7 +8,9 @@
 namespace kit {
 namespace {
 
-double roundHalfAway(double value) noexcept { return std::round(value); }
+double roundHalfAway(double value) noexcept {
+    return std::round(value);
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -34,7 +36,8 @@ double ParamDef::normalize(double plain) const noexcept {
 
 double ParamDef::denormalize(double position) const noexcept {
     const double p = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
-    const double plain = logarithmic ? minimum * std::pow(maximum / minimum, p) : minimum + (maximum - minimum) * p;
+    const double plain =
+        logarithmic ? minimum * std::pow(maximum / minimum, p) : minimum + (maximum - minimum) * p;
     return clamp(plain);
 }
 
@@ -49,7 +52,8 @@ std::string ParamDef::toText(double value) const {
             return "0.0 dB";
         }
         return formatNumber("%+.1f dB", v);
-    case ParamUnit::Percent: return formatNumber("%.0f %%", v);
+    case ParamUnit::Percent:
+        return formatNumber("%.0f %%", v);
     case ParamUnit::Hertz:
         return roundHalfAway(v) < 1000 ? formatNumber("%.0f Hz", v) : formatNumber("%.2f kHz", v / 1000);
     case ParamUnit::Milliseconds:
@@ -59,14 +63,16 @@ std::string ParamDef::toText(double value) const {
             return "C";
         }
         return v < 0 ? formatNumber("L%.0f", std::abs(v)) : formatNumber("R%.0f", v);
-    case ParamUnit::OnOff: return v > 0.5 ? "On" : "Off";
+    case ParamUnit::OnOff:
+        return v > 0.5 ? "On" : "Off";
     case ParamUnit::Choice:
         // v is whole and within the range; compare as double so no conversion can leave the size type.
         if (v >= 0 && v < static_cast<double>(choices.size())) {
             return std::string(choices[static_cast<std::size_t>(v)]);
         }
         return formatNumber("%.0f", v);
-    case ParamUnit::Plain: break;
+    case ParamUnit::Plain:
+        break;
     }
     return formatNumber("%.2f", v);
 }
@@ -116,16 +122,17 @@ std::optional<double> ParamDef::fromText(std::string_view text) const {
             return clamp(f[0] == 'l' ? -*number : *number);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     std::string_view suffix;
     std::optional<double> number = readNumber(f, &suffix);
     if (!number) {
         return std::nullopt;
     }
-    if (unit == ParamUnit::Hertz && startsWith(suffix, "k")) {
-        *number *= 1000;
-    } else if (unit == ParamUnit::Milliseconds && startsWith(suffix, "s")) {
+    // "2k" in hertz and "1.5 s" in milliseconds.
+    if ((unit == ParamUnit::Hertz && startsWith(suffix, "k")) ||
+        (unit == ParamUnit::Milliseconds && startsWith(suffix, "s"))) {
         *number *= 1000;
     }
     return clamp(*number);

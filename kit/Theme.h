@@ -31,7 +31,7 @@ inline constexpr std::array<Theme, 11> themeTable{{
 }};
 
 /// The row with that name; the first row when none has it.
-constexpr const Theme& findTheme(std::string_view name) {
+constexpr const Theme& findTheme(std::string_view name) noexcept {
     for (const Theme& theme : themeTable) {
         if (theme.name == name) {
             return theme;

@@ -53,7 +53,7 @@ float EnvelopeFollower::process(const float* left, const float* right, std::uint
     const float release = releaseCoefficient;
     float env = envelope;
     constexpr std::uint32_t chunk = 32;
-    std::array<float, chunk> levels;
+    std::array<float, chunk> levels{};
     for (std::uint32_t start = 0; start < frames; start += chunk) {
         const std::uint32_t n = std::min(chunk, frames - start);
         if (l != nullptr) {

@@ -12,6 +12,7 @@ namespace kit::dsp {
 struct Int4 {
     __m128i v;
 
+    Int4() noexcept : v(_mm_setzero_si128()) {}
     Int4(__m128i value) noexcept : v(value) {}
     explicit Int4(std::int32_t value) noexcept : v(_mm_set1_epi32(value)) {}
 

@@ -1,18 +1,16 @@
 // The module's one exported symbol. Compiled into every module, beside the product that supplies
 // `kit::product()`.
 
-#include "kit/Plugin.h"
-
 #include "kit/ClapExtra.h"
+#include "kit/Plugin.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
-
 #include <cstring>
 
 namespace {
 
-const clap_plugin_factory factory{
+constexpr clap_plugin_factory factory{
     [](const clap_plugin_factory*) noexcept -> std::uint32_t { return 1; },
     [](const clap_plugin_factory*, std::uint32_t index) noexcept -> const clap_plugin_descriptor* {
         return index == 0 ? kit::product().descriptor : nullptr;
@@ -29,6 +27,7 @@ extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry{
     [](const char*) noexcept { return true; },
     []() noexcept {},
     [](const char* factoryId) noexcept -> const void* {
-        return factoryId != nullptr && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory : nullptr;
+        return factoryId != nullptr && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory
+                                                                                           : nullptr;
     },
 };

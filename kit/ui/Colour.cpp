@@ -5,7 +5,7 @@ namespace kit::ui {
 namespace {
 
 // Written at the start of each frame and read while it draws, all on the main thread.
-const Theme* current = &findTheme("vunder");
+constinit const Theme* current = &findTheme("vunder");
 
 float channel(std::uint32_t rgb, int shift) noexcept {
     return static_cast<float>((rgb >> shift) & 0xFFu) / 255.0f;

@@ -18,6 +18,7 @@
 
 // Defines symbol and symbol_end around the file's bytes.
 // clang-format off
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names and file names, not expressions
 #define KIT_EMBED_FONT(symbol, file)                                                                         \
     extern "C" const unsigned char symbol[];                                                                 \
     extern "C" const unsigned char symbol##_end[];                                                           \
@@ -31,6 +32,7 @@
             KIT_FONT_LOCAL(symbol##_end)                                                                     \
             #symbol "_end:\n"                                                                                \
             KIT_FONT_END)
+// NOLINTEND(bugprone-macro-parentheses)
 // clang-format on
 
 KIT_EMBED_FONT(kit_font_space_grotesk_regular, "space-grotesk/400Regular/SpaceGrotesk_400Regular.ttf");

@@ -24,11 +24,11 @@ template <class T> const T* extensionOf(const clap_plugin* plugin, const char* i
 }
 
 struct WriteContext {
-    v3_bstream** stream;
+    v3_bstream** stream = nullptr;
 };
 
 struct ReadContext {
-    v3_bstream** stream;
+    v3_bstream** stream = nullptr;
     bool anyRead = false;
 };
 

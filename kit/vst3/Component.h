@@ -195,7 +195,7 @@ private:
     static constexpr std::uint32_t gateBusy = 2;
     std::atomic<std::uint32_t> gate_{0};
     std::thread::id mainThread_;
-    std::atomic<std::thread::id> audioThread_{};
+    std::atomic<std::thread::id> audioThread_;
 
     // Block storage, sized at activation [audio-thread]
     InputEvents inputEvents_;

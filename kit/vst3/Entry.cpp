@@ -22,7 +22,10 @@ bool enter() {
 }
 
 bool leave() {
-    if (entered > 0 && --entered == 0) {
+    if (entered == 0) {
+        return true;
+    }
+    if (--entered == 0) {
         kit::vst3::stopModuleTimer();
         kit::vst3::Factory::instance().close();
     }

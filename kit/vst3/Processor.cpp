@@ -416,7 +416,7 @@ void Component::fromPlugin(const clap_event_header& event, v3_param_changes** ou
     } else {
         try {
             mainEdits_.push_back(edit);
-        } catch (...) {
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory drops the edit, not the host's call
         }
     }
 }

@@ -9,10 +9,17 @@ std::array<kit::ParamDef, effectParamCount> buildEffectParams() {
     return kit::joinParamDefs(chainParamDefs(true), modulation);
 }
 
-const std::array<kit::ParamDef, effectParamCount> table = buildEffectParams();
-
 } // namespace
 
-const std::array<kit::ParamDef, effectParamCount>& effectParams() { return table; }
+const std::array<kit::ParamDef, effectParamCount>& effectParams() {
+    static const std::array<kit::ParamDef, effectParamCount> table = buildEffectParams(); // built once
+    return table;
+}
+
+namespace {
+// Fills the table while the module loads, so no instance ever waits for it. What it allocates cannot run
+// out at that point; were it to, no host call would be there to tell.
+[[maybe_unused]] const auto& loadedTable = effectParams(); // NOLINT(cert-err58-cpp)
+} // namespace
 
 } // namespace qov::varlok

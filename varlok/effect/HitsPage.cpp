@@ -47,7 +47,7 @@ void VarlokFx::buildView(kit::ui::View& view) {
     varlok::ChainWindow window{
         .plugin = this, .chain = &chain_, .state = &viewState_, .pages = {}, .source = "In"};
     window.pages.push_back(std::move(hits));
-    varlok::buildChainView(view, std::move(window));
+    varlok::buildChainView(view, window);
 }
 
 } // namespace qov

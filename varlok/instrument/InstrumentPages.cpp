@@ -135,7 +135,7 @@ void Varlok::buildView(kit::ui::View& view) {
                             }});
     window.pages.push_back(halfPage(*this, Half::Main, "The main kick, on the note."));
     window.pages.push_back(halfPage(*this, Half::Offbeat, "The offbeat, after the split."));
-    varlok::buildChainView(view, std::move(window));
+    varlok::buildChainView(view, window);
 }
 
 void Varlok::addWave(kit::ui::View& view, kit::ui::Rect rect) {

@@ -442,8 +442,9 @@ const InstrumentParamTable& instrumentParams() {
 }
 
 namespace {
-// Fills the table while the module loads, so no instance ever waits for it.
-[[maybe_unused]] const InstrumentParamTable& loadedTable = instrumentParams();
+// Fills the table while the module loads, so no instance ever waits for it. What it allocates cannot run
+// out at that point; were it to, no host call would be there to tell.
+[[maybe_unused]] const InstrumentParamTable& loadedTable = instrumentParams(); // NOLINT(cert-err58-cpp)
 } // namespace
 
 } // namespace qov::varlok

@@ -253,7 +253,8 @@ void addModulation(View& view, kit::Plugin& plugin, Rect content) {
     const float pitch = cell + std::min(16.0f, spare);
     const kit::ParamId first = modulation->firstModId();
     for (int macro = 0; macro < macros; ++macro) {
-        const float y = top + pitch * static_cast<float>(macro / 2);
+        const int row = macro / 2;
+        const float y = top + pitch * static_cast<float>(row);
         auto& knob = view.add<kit::ui::Knob>(plugin, first + kit::Macro1 + static_cast<kit::ParamId>(macro),
                                              Rect{columnX(macro), y, column, 91}, true, std::string{});
         knob.labelFn = [modulation, macro] {

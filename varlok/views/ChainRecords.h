@@ -36,7 +36,7 @@ struct ExtraPage {
     PageBuild build;         ///< never empty
 };
 
-/// What a plug-in's buildView hands to buildChainView, which consumes it.
+/// What a plug-in's buildView hands to buildChainView.
 struct ChainWindow {
     kit::Plugin* plugin = nullptr;
     Chain* chain = nullptr;

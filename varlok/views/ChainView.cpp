@@ -77,6 +77,7 @@ void selectPage(ViewState& state, const std::vector<int>& pageViews, int page) {
 
 std::vector<Page> pageList(const ChainWindow& window) {
     std::vector<Page> pages;
+    pages.reserve(window.pages.size());
     for (const ExtraPage& extra : window.pages) {
         pages.push_back({extra.name, extra.help, extra.view, extra.build, {}});
     }
@@ -104,11 +105,12 @@ std::vector<Module> chainModules(const ChainWindow& window) {
     return modules;
 }
 
-void buildChainView(kit::ui::View& view, ChainWindow window) {
+void buildChainView(kit::ui::View& view, const ChainWindow& window) {
     kit::Plugin& plugin = *window.plugin;
     ViewState& state = *window.state;
     const std::vector<Page> pages = pageList(window);
     auto pageViews = std::make_shared<std::vector<int>>();
+    pageViews->reserve(pages.size());
     for (const Page& page : pages) {
         pageViews->push_back(page.view);
     }
@@ -125,10 +127,12 @@ void buildChainView(kit::ui::View& view, ChainWindow window) {
         view.add<kit::ui::Field>(kit::ui::Rect{16, 64, width - 216, height - 460}, "Chain", 1);
     const kit::ui::Rect chain = chainField.content();
     std::vector<kit::ui::SwitchTabs::Tab> moduleTabs;
+    moduleTabs.reserve(modules.size());
     for (const Module& module : modules) {
         moduleTabs.push_back({module.name, paramIds(module.params), module.help + moduleTabHelp});
     }
     std::vector<int> modulePages;
+    modulePages.reserve(modules.size());
     for (const Module& module : modules) {
         modulePages.push_back(module.page);
     }

@@ -43,7 +43,7 @@ void loadIntoSlot(kit::Plugin& plugin, CurveSlots& slots, ViewState& state, int 
         return;
     }
     const kit::Result<void> answer = loadCurveFile(plugin, slots, stage, b, path);
-    const auto slot = static_cast<std::size_t>(2 * stage + b);
+    const std::size_t slot = curveSlotIndex(stage, b);
     if (answer) {
         state.slotText[slot].clear();
     } else {
@@ -62,6 +62,10 @@ CurveChooser::CurveChooser(kit::Plugin& owner, kit::ui::View& menuView, CurveSlo
       slots(&curveSlots), state(&viewState), stage(stageIndex), b(curveB) {
     // The curve may have changed while no chooser watched it (another page, a state load).
     dropStaleError();
+}
+
+std::size_t CurveChooser::slotIndex() const noexcept {
+    return curveSlotIndex(stage, b ? 1 : 0);
 }
 
 void CurveChooser::tick(double dt) {

@@ -35,9 +35,7 @@ public:
     void dropFiles(std::span<const std::filesystem::path> paths) override;
 
     /// The slot, 2 x stage + b.
-    [[nodiscard]] std::size_t slotIndex() const noexcept {
-        return static_cast<std::size_t>(2 * stage + (b ? 1 : 0));
-    }
+    [[nodiscard]] std::size_t slotIndex() const noexcept;
     /// The text at the box's right: the family of a library curve, the file's name or "no file", nothing for
     /// the drawn curve, and nothing while an error stands in the name's place.
     [[nodiscard]] std::string sideText() const;

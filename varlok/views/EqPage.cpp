@@ -29,7 +29,6 @@ using kit::ui::View;
 
 constexpr int lowCutTab = 0;
 constexpr int highCutTab = 5;
-constexpr float tabRowHeight = 32;
 constexpr int eqKnobColumns = 4;
 
 /// The first parameter of band k (0..3) of the EQ starting at `first`.

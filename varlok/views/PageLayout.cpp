@@ -90,8 +90,9 @@ FieldRow knobRows(std::vector<KnobEntry> entries, int columns) {
                         const float width = (rect.w - gaps) / static_cast<float>(columns);
                         for (std::size_t i = 0; i < entries.size(); ++i) {
                             const auto at = static_cast<int>(i);
+                            const int row = at / columns;
                             const float x = rect.x + (width + knobGap) * static_cast<float>(at % columns);
-                            const float y = rect.y + (column + knobGap) * static_cast<float>(at / columns);
+                            const float y = rect.y + (column + knobGap) * static_cast<float>(row);
                             view.add<kit::ui::Knob>(plugin, entries[i].param,
                                                     kit::ui::Rect{x, y, width, column}, true,
                                                     entries[i].label);

@@ -57,7 +57,7 @@ void StageCurve::refresh() {
     curveA_ = a;
     curveB_ = b;
     revision_ = revision;
-    const auto firstSlot = static_cast<std::size_t>(2 * stage_);
+    const std::size_t firstSlot = curveSlotIndex(stage_, 0);
     const CurveTable& tableA = slots_->table(firstSlot, static_cast<std::uint64_t>(a));
     const CurveTable& tableB = slots_->table(firstSlot + 1, static_cast<std::uint64_t>(b));
     pair_.a = tableA.y;

@@ -18,7 +18,7 @@ bool loadGl() {
     // Every pointer is looked up, so that none keeps a value from an earlier context.
 #define KIT_GL_LOAD(type, name)                                                                              \
     name = reinterpret_cast<type>(gl::procedure(#name));                                                     \
-    complete = complete && name != nullptr;
+    complete = complete && (name) != nullptr;
     KIT_GL_FUNCTIONS(KIT_GL_LOAD)
 #undef KIT_GL_LOAD
     return complete;

@@ -56,14 +56,13 @@ void ChoiceDisplay::press(Point at, Modifiers modifiers) {
     (void)modifiers;
     const float arrow = arrowWidth();
     const bool inRows = rect.y <= at.y && at.y < rect.y + rect.h;
+    const bool onRightArrow = inRows && rect.x + rect.w - arrow <= at.x && at.x < rect.x + rect.w;
     if (inRows && rect.x <= at.x && at.x < rect.x + arrow) {
         step(-1);
-    } else if (inRows && rect.x + rect.w - arrow <= at.x && at.x < rect.x + rect.w) {
-        step(+1);
-    } else if (menu) {
+    } else if (menu && !onRightArrow) {
         view->openMenu(menu(), {rect.x + arrow, rect.y + rect.h});
     } else {
-        step(+1);
+        step(+1); // the right arrow, or anywhere on a display without a menu
     }
 }
 

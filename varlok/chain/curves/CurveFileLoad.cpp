@@ -50,7 +50,7 @@ kit::Result<void> loadCurveFile(kit::Plugin& plugin, CurveSlots& slots, int stag
     if (stage < 0 || stage > 1 || b < 0 || b > 1) {
         return kit::failure("no such curve slot");
     }
-    const auto slot = static_cast<std::size_t>(2 * stage + b);
+    const std::size_t slot = curveSlotIndex(stage, b);
     const std::string extension = kit::lowerAscii(utf8(path.extension()).value_or(""));
     std::string message;
     if (extension == ".wav" || extension == ".wave") {

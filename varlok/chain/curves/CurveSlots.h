@@ -24,6 +24,11 @@ using CurvePairIntake = kit::dsp::TripleBuffer<CurvePair>;
 /// Slots 1a, 1b, 2a, 2b: slot = 2 * stage + b, with b 0 for curve A and 1 for curve B.
 inline constexpr std::size_t curveSlotCount = 4;
 inline constexpr std::array<std::string_view, curveSlotCount> curveSlotNames{"1a", "1b", "2a", "2b"};
+
+/// The slot of curve A (b = 0) or B (b = 1) of distortion stage 0 or 1: 2 x stage + b.
+[[nodiscard]] constexpr std::size_t curveSlotIndex(int stage, int b) noexcept {
+    return 2 * static_cast<std::size_t>(stage) + static_cast<std::size_t>(b);
+}
 /// The curve choices after the library's 0..40.
 inline constexpr std::uint64_t drawnCurveChoice = 41;
 inline constexpr std::uint64_t fileCurveChoice = 42;

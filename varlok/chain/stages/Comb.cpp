@@ -23,7 +23,7 @@ void Comb::prepare(double sampleRateHz) {
     sampleRateHz_ = sampleRateHz;
     const auto periodAt20Hz = static_cast<std::size_t>(std::ceil(sampleRateHz / 20)) + 2;
     line_.allocate(periodAt20Hz);
-    note_.prepare(noteGlideMs, sampleRateHz);
+    pitch_.note.prepare(noteGlideMs, sampleRateHz);
     resonance_.prepare(settingGlideMs, sampleRateHz);
     polarity_.prepare(settingGlideMs, sampleRateHz);
     mix_.prepare(settingGlideMs, sampleRateHz);
@@ -33,8 +33,7 @@ void Comb::prepare(double sampleRateHz) {
 }
 
 void Comb::takeTargets(const CombSettings& settings) noexcept {
-    tuning_ = settings.tuning;
-    aimNote();
+    pitch_.tune(settings.tuning);
     resonance_.target = limitSetting(settings.resonance, 0.0f, highestResonance, resonance_.target);
     polarity_.target = settings.negative ? -1.0f : 1.0f;
     mix_.target = limitSetting(settings.mix, 0.0f, 1.0f, mix_.target);
@@ -47,7 +46,7 @@ void Comb::apply(const CombSettings& settings) noexcept {
 
 void Comb::applySnap(const CombSettings& settings) noexcept {
     takeTargets(settings);
-    for (SmoothedValue* glide : {&note_, &resonance_, &polarity_, &mix_, &onWeight_}) {
+    for (SmoothedValue* glide : {&pitch_.note, &resonance_, &polarity_, &mix_, &onWeight_}) {
         glide->jump(glide->target);
     }
     retune();
@@ -55,19 +54,11 @@ void Comb::applySnap(const CombSettings& settings) noexcept {
 }
 
 void Comb::noteOn(float key) noexcept {
-    lastKey_ = key;
-    aimNote();
-}
-
-void Comb::aimNote() noexcept {
-    const float note = tunedNote(tuning_, lastKey_);
-    if (std::isfinite(note)) {
-        note_.target = note;
-    }
+    pitch_.noteOn(key);
 }
 
 void Comb::retune() noexcept {
-    tunedHz_ = loopHz(note_.current, sampleRateHz_);
+    tunedHz_ = loopHz(pitch_.note.current, sampleRateHz_);
     negative_ = polarity_.current < 0;
     // With negative polarity the lowest peak is half the note: make the allpass exact there.
     const double w = 2 * std::numbers::pi * tunedHz_ / sampleRateHz_ * (negative_ ? 0.5 : 1.0);
@@ -110,14 +101,14 @@ void Comb::process(float* left, float* right, std::size_t count) noexcept {
         }
         cleared_ = false;
 
-        if (note_.settled() && resonance_.settled() && polarity_.settled() && mix_.settled() &&
+        if (pitch_.note.settled() && resonance_.settled() && polarity_.settled() && mix_.settled() &&
             onWeight_.settled()) {
             filter(left + i, right + i, count - i);
             return;
         }
 
-        const bool moved = !note_.settled();
-        note_.step();
+        const bool moved = !pitch_.note.settled();
+        pitch_.note.step();
         resonance_.step();
         polarity_.step();
         mix_.step();

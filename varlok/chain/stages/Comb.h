@@ -44,8 +44,6 @@ public:
 
 private:
     void takeTargets(const CombSettings& settings) noexcept;
-    /// The note glide heads for the tuned note.
-    void aimNote() noexcept;
     void retune() noexcept;
     void clear() noexcept;
     /// `count` samples with the glides where they are.
@@ -54,11 +52,9 @@ private:
     DelayLine line_;
     double sampleRateHz_ = 48000;
     double tunedHz_ = 55;
-    float lastKey_ = keyBeforeAnyNote;
-    NoteTuning tuning_;
     bool cleared_ = true;
     bool negative_ = false; ///< the polarity that the lines' tuning was made for
-    SmoothedValue note_;
+    NoteGlide pitch_;
     SmoothedValue resonance_;
     SmoothedValue polarity_; ///< -1 or +1, crossing between them when flipped
     SmoothedValue mix_;

@@ -17,7 +17,7 @@ constexpr float roundingMagic = 8388608.0f; // 2^23
 
 /// Where four inputs fall in a table: the interval n + 2 and the fraction into it.
 struct TablePoints {
-    std::array<std::int32_t, 4> index; ///< the interval plus 2
+    std::array<std::int32_t, 4> index{}; ///< the interval plus 2
     Float4 fraction;
 };
 

@@ -26,7 +26,7 @@ void Feedback::prepare(double sampleRateHz) {
     sampleRateHz_ = sampleRateHz;
     const auto periodAt20Hz = static_cast<std::size_t>(std::ceil(sampleRateHz / 20)) + 2;
     line_.allocate(periodAt20Hz);
-    note_.prepare(noteGlideMs, sampleRateHz);
+    pitch_.note.prepare(noteGlideMs, sampleRateHz);
     dampingHz_.prepare(settingGlideMs, sampleRateHz);
     amount_.prepare(settingGlideMs, sampleRateHz);
     driveDb_.prepare(settingGlideMs, sampleRateHz);
@@ -39,8 +39,7 @@ void Feedback::prepare(double sampleRateHz) {
 }
 
 void Feedback::takeTargets(const FeedbackSettings& settings) noexcept {
-    tuning_ = settings.tuning;
-    aimNote();
+    pitch_.tune(settings.tuning);
     amount_.target = limitSetting(settings.amount, 0.0f, 1.0f, amount_.target);
     driveDb_.target = limitSetting(settings.driveDb, 0.0f, highestDriveDb, driveDb_.target);
     // Not limited to its range here, so that it glides in Hz as set; the retune holds it there.
@@ -57,7 +56,7 @@ void Feedback::apply(const FeedbackSettings& settings) noexcept {
 
 void Feedback::applySnap(const FeedbackSettings& settings) noexcept {
     takeTargets(settings);
-    for (SmoothedValue* glide : {&note_, &dampingHz_, &amount_, &driveDb_, &tone_, &mix_, &onWeight_}) {
+    for (SmoothedValue* glide : {&pitch_.note, &dampingHz_, &amount_, &driveDb_, &tone_, &mix_, &onWeight_}) {
         glide->jump(glide->target);
     }
     driveGain_ = kit::dsp::dbToGain(driveDb_.current);
@@ -66,19 +65,11 @@ void Feedback::applySnap(const FeedbackSettings& settings) noexcept {
 }
 
 void Feedback::noteOn(float key) noexcept {
-    lastKey_ = key;
-    aimNote();
-}
-
-void Feedback::aimNote() noexcept {
-    const float note = tunedNote(tuning_, lastKey_);
-    if (std::isfinite(note)) {
-        note_.target = note;
-    }
+    pitch_.noteOn(key);
 }
 
 void Feedback::retune() noexcept {
-    tunedHz_ = loopHz(note_.current, sampleRateHz_);
+    tunedHz_ = loopHz(pitch_.note.current, sampleRateHz_);
     const double dampingHz =
         std::clamp(static_cast<double>(dampingHz_.current), lowestDampingHz, 0.45 * sampleRateHz_);
     const double m = std::exp(-2 * std::numbers::pi * dampingHz / sampleRateHz_);
@@ -96,7 +87,7 @@ void Feedback::clear() noexcept {
 }
 
 bool Feedback::gliding() const noexcept {
-    return !(note_.settled() && dampingHz_.settled() && amount_.settled() && driveDb_.settled() &&
+    return !(pitch_.note.settled() && dampingHz_.settled() && amount_.settled() && driveDb_.settled() &&
              tone_.settled() && mix_.settled() && onWeight_.settled());
 }
 
@@ -151,9 +142,9 @@ void Feedback::process(float* left, float* right, std::size_t count) noexcept {
             return;
         }
 
-        const bool retuning = !note_.settled() || !dampingHz_.settled();
+        const bool retuning = !pitch_.note.settled() || !dampingHz_.settled();
         const bool driving = !driveDb_.settled();
-        note_.step();
+        pitch_.note.step();
         dampingHz_.step();
         amount_.step();
         driveDb_.step();

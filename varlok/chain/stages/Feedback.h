@@ -64,8 +64,6 @@ private:
     /// `count` frames with the settings where they are.
     void runFrames(float* left, float* right, std::size_t count) noexcept;
     void takeTargets(const FeedbackSettings& settings) noexcept;
-    /// The note glide heads for the tuned note.
-    void aimNote() noexcept;
     void retune() noexcept;
     void clear() noexcept;
     [[nodiscard]] bool gliding() const noexcept;
@@ -76,13 +74,11 @@ private:
     Float4 splitMemory_;
     double sampleRateHz_ = 48000;
     double tunedHz_ = 55;
-    float lastKey_ = keyBeforeAnyNote;
-    NoteTuning tuning_;
     float dampingCoefficient_ = 0;
     float driveGain_ = 1;
     float splitCoefficient_ = 0;
     bool cleared_ = true;
-    SmoothedValue note_;
+    NoteGlide pitch_;
     SmoothedValue dampingHz_;
     SmoothedValue amount_;
     SmoothedValue driveDb_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "varlok/chain/SmoothedValue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,38 @@ inline constexpr float keyBeforeAnyNote = 60;
 [[nodiscard]] inline float tunedNote(const NoteTuning& tuning, float lastKey) noexcept {
     return (tuning.follow ? lastKey + tuning.transpose : tuning.note) + tuning.cents / 100;
 }
+
+/// A tuned stage's pitch: its tuning and the last played key, and the glide that heads for their note,
+/// moved by `offset` semitones.
+class NoteGlide {
+public:
+    SmoothedValue note; ///< in MIDI note numbers
+
+    /// [audio-thread] New tuning: the glide heads for its note.
+    void tune(const NoteTuning& tuning, float offset = 0) noexcept {
+        tuning_ = tuning;
+        offset_ = offset;
+        aim();
+    }
+
+    /// [audio-thread] A played key, which Follow tunes to.
+    void noteOn(float key) noexcept {
+        lastKey_ = key;
+        aim();
+    }
+
+private:
+    void aim() noexcept {
+        const float target = tunedNote(tuning_, lastKey_) + offset_;
+        if (std::isfinite(target)) {
+            note.target = target;
+        }
+    }
+
+    NoteTuning tuning_;
+    float lastKey_ = keyBeforeAnyNote;
+    float offset_ = 0;
+};
 
 /// The pitch of a note: 440 * 2^((note - 69) / 12) Hz.
 [[nodiscard]] inline double noteHz(double note) noexcept {

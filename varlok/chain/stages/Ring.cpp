@@ -19,24 +19,15 @@ constexpr double onGlideMs = 10;
 
 void Ring::prepare(double sampleRateHz) noexcept {
     sampleRateHz_ = sampleRateHz;
-    note_.prepare(noteGlideMs, sampleRateHz);
+    pitch_.note.prepare(noteGlideMs, sampleRateHz);
     mix_.prepare(mixGlideMs, sampleRateHz);
     onWeight_.prepare(onGlideMs, sampleRateHz);
     retune();
 }
 
-void Ring::aimNote() noexcept {
-    const float note =
-        tunedNote(tuning_, lastKey_) + static_cast<float>(12 * std::log2(static_cast<double>(ratio_)));
-    if (std::isfinite(note)) {
-        note_.target = note;
-    }
-}
-
 void Ring::takeTargets(const RingSettings& settings) noexcept {
-    tuning_ = settings.tuning;
     ratio_ = limitSetting(settings.ratio, 0.125f, 16.0f, ratio_);
-    aimNote();
+    pitch_.tune(settings.tuning, static_cast<float>(12 * std::log2(static_cast<double>(ratio_))));
     mix_.target = limitSetting(settings.mix, 0.0f, 1.0f, mix_.target);
     onWeight_.target = settings.on ? 1.0f : 0.0f;
 }
@@ -47,7 +38,7 @@ void Ring::apply(const RingSettings& settings) noexcept {
 
 void Ring::applySnap(const RingSettings& settings) noexcept {
     takeTargets(settings);
-    note_.jump(note_.target);
+    pitch_.note.jump(pitch_.note.target);
     mix_.jump(mix_.target);
     onWeight_.jump(onWeight_.target);
     phase_ = 0;
@@ -55,12 +46,11 @@ void Ring::applySnap(const RingSettings& settings) noexcept {
 }
 
 void Ring::noteOn(float key) noexcept {
-    lastKey_ = key;
-    aimNote();
+    pitch_.noteOn(key);
 }
 
 void Ring::retune() noexcept {
-    carrierHz_ = std::min(0.45 * sampleRateHz_, noteHz(note_.current));
+    carrierHz_ = std::min(0.45 * sampleRateHz_, noteHz(pitch_.note.current));
     phaseIncrement_ = carrierHz_ / sampleRateHz_;
 }
 
@@ -101,12 +91,12 @@ void Ring::process(float* left, float* right, std::size_t count) noexcept {
             phase_ = 0;
             return; // nothing moves any more in this block: the rest passes unchanged
         }
-        if (note_.settled() && mix_.settled() && onWeight_.settled()) {
+        if (pitch_.note.settled() && mix_.settled() && onWeight_.settled()) {
             modulate(left + i, right + i, count - i, onWeight_.current * mix_.current);
             return;
         }
-        if (!note_.settled()) {
-            note_.step();
+        if (!pitch_.note.settled()) {
+            pitch_.note.step();
             retune();
         }
         mix_.step();

@@ -40,8 +40,6 @@ public:
 
 private:
     void takeTargets(const RingSettings& settings) noexcept;
-    /// The note glide heads for the tuned note with the ratio.
-    void aimNote() noexcept;
     void retune() noexcept;
     void advancePhase() noexcept {
         phase_ += phaseIncrement_;
@@ -56,10 +54,8 @@ private:
     double carrierHz_ = 55;
     double phase_ = 0; ///< in turns, 0..1
     double phaseIncrement_ = 55.0 / 48000;
-    float lastKey_ = keyBeforeAnyNote;
-    NoteTuning tuning_;
     float ratio_ = 1;
-    SmoothedValue note_; ///< the tuned note with the ratio in it, so both glide as one pitch
+    NoteGlide pitch_; ///< the tuned note with the ratio in it, so both glide as one pitch
     SmoothedValue mix_;
     SmoothedValue onWeight_;
 };
