@@ -12,23 +12,6 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-struct Rig {
-    fuzzing::ProductPlayer player;
-    std::string initial = player.save();
-    std::string baseline = fuzzing::ProductPlayer::complete(initial);
-
-    [[nodiscard]] qov::VarlokFx& effect() { return static_cast<qov::VarlokFx&>(player.plugin()); }
-};
-
-Rig& rig() {
-    static Rig* made = new Rig;
-    return *made;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const kit::Result<qov::varlok::CurveFile> parsed = qov::varlok::parseCurveFile(text);
@@ -44,11 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    Rig& r = rig();
-    if (!r.player.load(r.baseline)) {
-        fuzzing::fault("the initial state does not load");
-    }
-    qov::VarlokFx& effect = r.effect();
+    fuzzing::Rig& r = fuzzing::rig();
+    r.restart();
+    auto& effect = r.product<qov::VarlokFx>();
     qov::varlok::CurveSlots& slots = effect.chain().curveSlots();
     const std::string message = slots.loadCurveText(1, text, "fuzz");
     // A slot reads the text as the state keeps it, without carriage returns.

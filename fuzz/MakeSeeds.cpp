@@ -144,7 +144,7 @@ std::vector<WavShape> wavShapes() {
             {.tag = 1, .bits = 16, .frames = 1}};
 }
 
-const std::vector<std::string> curveFiles{
+constexpr std::array<std::string_view, 5> curveFiles{
     "zentucurve 1\nname Lean Fold\npoint -1 -1\npoint 0.2 0.6\npoint 1 1\n",
     "zentucurve 1\r\n# a comment\r\n\r\nname Soft\r\npoint -1 -0.5\r\npoint 0 0\r\npoint 1 0.5\r\n",
     "zentucurve 1\nshape curve;0,0,0.5 0.5,0.9,-0.3 1,1,0;1\n",
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     }
 
     Seeds curves(root, "fuzz_curve_file");
-    for (const std::string& file : curveFiles) {
+    for (const std::string_view file : curveFiles) {
         curves.add(file);
     }
 

@@ -4,8 +4,9 @@
 // nothing, and played through its CLAP process call: a kick note on every beat, an input of falling sine
 // kicks for the effect. Every target aborts on output that is not finite, which no state may cause.
 
-#include "kit/ClapExtra.h"
 #include "kit/Plugin.h"
+#include "tests/varlok/InProcessProduct.h"
+#include "tools/host/EventRecords.h"
 
 #include <array>
 #include <clap/ext/state.h>
@@ -16,28 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fuzzing {
-
-inline const clap_host* silentHost() {
-    static const clap_host host{
-        .clap_version = KIT_CLAP_VERSION_INIT,
-        .host_data = nullptr,
-        .name = "fuzz",
-        .vendor = "fuzz",
-        .url = "",
-        .version = "1",
-        .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-        .request_restart = [](const clap_host*) {},
-        .request_process = [](const clap_host*) {},
-        .request_callback = [](const clap_host*) {},
-    };
-    return &host;
-}
 
 /// Stops the run with the fault's text: libFuzzer keeps the input that got here.
 [[noreturn]] inline void fault(const char* what) {
@@ -64,25 +48,13 @@ inline void faultOnDifference(std::string_view expected, std::string_view actual
     fault(what);
 }
 
-/// One note-on as CLAP carries it.
-inline clap_event_note noteOn(std::uint32_t time, std::int16_t key) {
-    clap_event_note note{};
-    note.header = {sizeof note, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-    note.note_id = -1;
-    note.port_index = 0;
-    note.channel = 0;
-    note.key = key;
-    note.velocity = 1;
-    return note;
-}
-
 /// The plug-in, activated at 48 kHz, and the buffers of its blocks.
 class ProductPlayer {
 public:
     static constexpr double rateHz = 48000;
     static constexpr std::uint32_t blockFrames = 256;
 
-    ProductPlayer() : plugin_(kit::product().create(silentHost())) {
+    ProductPlayer() : plugin_(qov::testing::makeProduct()) {
         const clap_plugin* record = plugin_->clapPlugin();
         record->init(record);
         record->activate(record, rateHz, 1, blockFrames);
@@ -92,8 +64,6 @@ public:
         const clap_plugin* record = plugin_->clapPlugin();
         record->stop_processing(record);
         record->deactivate(record);
-        record->destroy(record);
-        (void)plugin_.release(); // destroy deleted it
     }
     ProductPlayer(const ProductPlayer&) = delete;
     ProductPlayer& operator=(const ProductPlayer&) = delete;
@@ -111,9 +81,7 @@ public:
         for (std::uint32_t block = 0; block < blocks; ++block) {
             for (std::uint32_t i = 0; i < blockFrames; ++i) {
                 const double t = static_cast<double>((position_ + i) % beatFrames) / rateHz;
-                const auto sample =
-                    static_cast<float>(0.8 * std::exp(-t * 8) *
-                                       std::sin(2 * std::numbers::pi * (50 + 130 * std::exp(-t * 30)) * t));
+                const float sample = qov::testing::fallingKick(t, 8);
                 inLeft_[i] = sample;
                 inRight_[i] = sample;
             }
@@ -127,17 +95,9 @@ public:
             output.channel_count = 2;
 
             const bool withNote = notesEvery > 0 && block % notesEvery == 0;
-            const clap_event_note note = noteOn(3, 36);
+            const clap_event_note note = testhost::noteEvent(3, true, 36, 1);
             Events events{withNote ? &note.header : nullptr};
-            clap_event_transport transport{};
-            transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-            transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                              CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
-            transport.tempo = 150;
-            transport.song_pos_beats = static_cast<clap_beattime>(static_cast<double>(position_) * 150 /
-                                                                  (60 * rateHz) * CLAP_BEATTIME_FACTOR);
-            transport.tsig_num = 4;
-            transport.tsig_denom = 4;
+            const clap_event_transport transport = qov::testing::playingTransport(position_, rateHz);
 
             clap_process process{};
             process.steady_time = static_cast<std::int64_t>(position_);
@@ -148,7 +108,7 @@ public:
             process.audio_outputs = &output;
             process.audio_outputs_count = 1;
             process.in_events = events.input();
-            process.out_events = &droppedEvents;
+            process.out_events = &qov::testing::droppedEvents;
             record()->process(record(), &process);
             for (std::uint32_t i = 0; i < blockFrames; ++i) {
                 if (!std::isfinite(outLeft_[i]) || !std::isfinite(outRight_[i])) {
@@ -186,7 +146,7 @@ public:
             .read = [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
                 auto& r = *static_cast<Reader*>(s->ctx);
                 const std::size_t n = std::min<std::size_t>({size, r.chunk, r.bytes.size()});
-                std::copy_n(r.bytes.data(), n, static_cast<char*>(data));
+                r.bytes.copy(static_cast<char*>(data), n);
                 r.bytes.remove_prefix(n);
                 return static_cast<std::int64_t>(n);
             }};
@@ -236,12 +196,33 @@ private:
         [[nodiscard]] const clap_input_events* input() const noexcept { return &list; }
     };
 
-    static constexpr clap_output_events droppedEvents{
-        nullptr, [](const clap_output_events*, const clap_event_header*) { return true; }};
-
-    std::unique_ptr<kit::Plugin> plugin_;
+    qov::testing::OwnedProduct plugin_;
     std::array<float, blockFrames> inLeft_{}, inRight_{}, outLeft_{}, outRight_{};
     std::uint64_t position_ = 0;
 };
+
+/// The player of a run, made at its first input and kept to the end (the run may stop at any input), with
+/// the state it started in.
+struct Rig {
+    ProductPlayer player;
+    std::string initial = player.save();
+    std::string baseline = ProductPlayer::complete(initial);
+
+    /// Brings the starting setting back, so that each input replays alone; aborts when it does not load.
+    void restart() {
+        if (!player.load(baseline)) {
+            fault("the initial state does not load");
+        }
+    }
+    /// The product as its own class.
+    template <class Product> [[nodiscard]] Product& product() {
+        return static_cast<Product&>(player.plugin());
+    }
+};
+
+inline Rig& rig() {
+    static Rig* made = new Rig;
+    return *made;
+}
 
 } // namespace fuzzing

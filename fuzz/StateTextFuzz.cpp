@@ -9,27 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-struct Rig {
-    fuzzing::ProductPlayer player;
-    std::string initial = player.save();
-    std::string baseline = fuzzing::ProductPlayer::complete(initial);
-};
-
-Rig& rig() {
-    static Rig* made = new Rig; // lives to the end: the run may stop at any input
-    return *made;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Rig& r = rig();
-    // Every input starts from the same state, so that each one replays alone.
-    if (!r.player.load(r.baseline)) {
-        fuzzing::fault("the initial state does not load");
-    }
+    fuzzing::Rig& r = fuzzing::rig();
+    r.restart();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // The stream's read size comes from the length, so short reads are tried too.
     const std::size_t chunk = size % 3 == 0 ? 1 : 4096;

@@ -20,19 +20,6 @@ namespace {
 
 using qov::varlok::KickParam;
 
-struct Rig {
-    fuzzing::ProductPlayer player;
-    std::string initial = player.save();
-    std::string baseline = fuzzing::ProductPlayer::complete(initial);
-
-    [[nodiscard]] qov::Varlok& instrument() { return static_cast<qov::Varlok&>(player.plugin()); }
-};
-
-Rig& rig() {
-    static Rig* made = new Rig;
-    return *made;
-}
-
 void checkFinite(const std::vector<float>& samples) {
     for (const float sample : samples) {
         if (!std::isfinite(sample)) {
@@ -76,11 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Into the instrument as a state would bring it: the sample in the main half, the curve in slot 1a.
-    Rig& r = rig();
-    if (!r.player.load(r.baseline)) {
-        fuzzing::fault("the initial state does not load");
-    }
-    qov::Varlok& instrument = r.instrument();
+    fuzzing::Rig& r = fuzzing::rig();
+    r.restart();
+    auto& instrument = r.product<qov::Varlok>();
     instrument.loadTexts({{"sample.main", kit::fileToText(file)}, {"curve.1a.wav", kit::fileToText(file)}});
     instrument.params().setValue(qov::varlok::paramId(KickParam::MainSource), 1); // Sample
     instrument.params().setValue(qov::varlok::Disto1On, 1);

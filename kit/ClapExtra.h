@@ -6,7 +6,6 @@
 #include <clap/host.h>
 #include <clap/id.h>
 #include <clap/plugin.h>
-
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -15,7 +14,8 @@ extern "C" {
 #endif
 
 /// The version that the entry, the descriptors and the host record report.
-#define KIT_CLAP_VERSION_INIT {1, 2, 6}
+#define KIT_CLAP_VERSION_INIT                                                                                \
+    { 1, 2, 6 }
 
 /// A stepped parameter each of whose steps has a text of its own.
 #define CLAP_PARAM_IS_ENUM (1u << 16)
@@ -74,8 +74,8 @@ typedef struct clap_context_menu_item_title {
 
 typedef struct clap_context_menu_builder {
     void* ctx;
-    bool(CLAP_ABI* add_item)(const struct clap_context_menu_builder* builder, clap_context_menu_item_kind_t item_kind,
-                             const void* item_data);
+    bool(CLAP_ABI* add_item)(const struct clap_context_menu_builder* builder,
+                             clap_context_menu_item_kind_t item_kind, const void* item_data);
     bool(CLAP_ABI* supports)(const struct clap_context_menu_builder* builder,
                              clap_context_menu_item_kind_t item_kind);
 } clap_context_menu_builder_t;
@@ -83,10 +83,11 @@ typedef struct clap_context_menu_builder {
 typedef struct clap_host_context_menu {
     bool(CLAP_ABI* populate)(const clap_host_t* host, const clap_context_menu_target_t* target,
                              const clap_context_menu_builder_t* builder);
-    bool(CLAP_ABI* perform)(const clap_host_t* host, const clap_context_menu_target_t* target, clap_id action_id);
+    bool(CLAP_ABI* perform)(const clap_host_t* host, const clap_context_menu_target_t* target,
+                            clap_id action_id);
     bool(CLAP_ABI* can_popup)(const clap_host_t* host);
-    bool(CLAP_ABI* popup)(const clap_host_t* host, const clap_context_menu_target_t* target, int32_t screen_index,
-                          int32_t x, int32_t y);
+    bool(CLAP_ABI* popup)(const clap_host_t* host, const clap_context_menu_target_t* target,
+                          int32_t screen_index, int32_t x, int32_t y);
 } clap_host_context_menu_t;
 
 #ifdef __cplusplus

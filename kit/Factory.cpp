@@ -4,8 +4,10 @@
 
 namespace kit {
 
-const clap_plugin* createPlugin(const ProductInfo& info, const clap_host* host, const char* pluginId) noexcept {
-    if (pluginId == nullptr || info.descriptor == nullptr || std::strcmp(pluginId, info.descriptor->id) != 0) {
+const clap_plugin* createPlugin(const ProductInfo& info, const clap_host* host,
+                                const char* pluginId) noexcept {
+    if (pluginId == nullptr || info.descriptor == nullptr ||
+        std::strcmp(pluginId, info.descriptor->id) != 0) {
         return nullptr;
     }
     try {

@@ -22,7 +22,8 @@ struct FileData {
 /// Files that travel inside the project state are refused above this size before they are read.
 inline constexpr std::uintmax_t maxKeptFileBytes = 20u * 1024u * 1024u;
 
-/// [main-thread] The whole file, or "cannot read the file" / "too large to keep in the project (20 MB at most)".
+/// [main-thread] The whole file, or "cannot read the file" / "too large to keep in the project (20 MB at
+/// most)".
 Result<FileData> readFile(const std::filesystem::path& path);
 
 /// The name (without LF, CR and "|"), "|", then the bytes in Base64.

@@ -46,10 +46,17 @@ std::optional<Conversion> findConversion(std::string_view format) {
             return std::nullopt;
         }
         switch (format[j]) {
-        case 'f': conversion.style = std::chars_format::fixed; break;
-        case 'g': conversion.style = std::chars_format::general; break;
-        case 'e': conversion.style = std::chars_format::scientific; break;
-        default: return std::nullopt;
+        case 'f':
+            conversion.style = std::chars_format::fixed;
+            break;
+        case 'g':
+            conversion.style = std::chars_format::general;
+            break;
+        case 'e':
+            conversion.style = std::chars_format::scientific;
+            break;
+        default:
+            return std::nullopt;
         }
         conversion.end = j + 1;
         return conversion;
@@ -76,8 +83,8 @@ void appendNumber(std::string& out, const Conversion& conversion, double value) 
         return;
     }
     std::array<char, 400> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), value, conversion.style, conversion.precision);
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                            conversion.style, conversion.precision);
     if (error != std::errc{}) {
         return;
     }
@@ -94,8 +101,8 @@ bool belowOne(std::string_view number, bool hex) {
     const auto isDigit = [hex](char c) {
         return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
     };
-    std::int64_t wholeDigits = 0;   // before the point, from the first non-zero digit on
-    std::int64_t leadingZeros = 0;  // after the point, before the first non-zero digit
+    std::int64_t wholeDigits = 0;  // before the point, from the first non-zero digit on
+    std::int64_t leadingZeros = 0; // after the point, before the first non-zero digit
     bool nonZero = false;
     bool afterPoint = false;
     std::size_t i = 0;

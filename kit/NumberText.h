@@ -14,7 +14,8 @@ std::string formatNumber(std::string_view format, double value);
 /// The longest leading number of `text` as strtod reads it in the C locale: an optional sign, digits with
 /// a point, an exponent, hexadecimal with "0x", "inf", "infinity" and "nan". `rest` receives what follows.
 /// `allowPlus` admits a leading "+". Returns nothing when no number starts the text.
-std::optional<double> readLeadingNumber(std::string_view text, bool allowPlus, std::string_view* rest = nullptr);
+std::optional<double> readLeadingNumber(std::string_view text, bool allowPlus,
+                                        std::string_view* rest = nullptr);
 
 /// The text without white space (space, tab, LF, VT, FF, CR) and with ASCII letters lowered.
 std::string foldText(std::string_view text);

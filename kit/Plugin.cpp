@@ -2,11 +2,10 @@
 
 #include "kit/ClapCallbacks.h"
 
+#include <algorithm>
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
-
-#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -20,13 +19,16 @@ float snapToStep(double value, std::array<double, 3> steps, std::array<double, 2
 
 /// A shown definition with the same range takes values as they are; another carries them by position.
 bool sameRange(const ParamDef& shown, const ParamDef& own) {
-    return shown.minimum == own.minimum && shown.maximum == own.maximum && shown.logarithmic == own.logarithmic;
+    return shown.minimum == own.minimum && shown.maximum == own.maximum &&
+           shown.logarithmic == own.logarithmic;
 }
 
 constexpr double minimumZoom = 0.5;
 constexpr double maximumZoom = 3.0;
 
-double limitZoom(double zoom) { return std::isnan(zoom) ? 1.0 : std::clamp(zoom, minimumZoom, maximumZoom); }
+double limitZoom(double zoom) {
+    return std::isnan(zoom) ? 1.0 : std::clamp(zoom, minimumZoom, maximumZoom);
+}
 
 /// A loaded editor dimension, held between the product's minimum and a size no screen reaches.
 float limitViewDimension(double value, float minimum) {
@@ -36,7 +38,8 @@ float limitViewDimension(double value, float minimum) {
 
 } // namespace
 
-Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor, std::span<const ParamDef> params)
+Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
+               std::span<const ParamDef> params)
     : host_(host), params_(params),
       presets_(presetsDirectory(brandFolder(descriptor->vendor != nullptr ? descriptor->vendor : ""),
                                 descriptor->id != nullptr ? descriptor->id : "")) {
@@ -53,7 +56,9 @@ std::string Plugin::description() const {
     return clap_.desc->description != nullptr ? clap_.desc->description : "";
 }
 
-ViewSize Plugin::viewSize() const { return viewSize_.width > 0 ? viewSize_ : defaultViewSize(); }
+ViewSize Plugin::viewSize() const {
+    return viewSize_.width > 0 ? viewSize_ : defaultViewSize();
+}
 
 void Plugin::activateFromHost(double sampleRate) {
     sampleRate_ = sampleRate;
@@ -125,7 +130,8 @@ std::optional<double> Plugin::valueFromText(const ParamDef& definition, std::str
     if (!typed) {
         return std::nullopt;
     }
-    return sameRange(shown, definition) ? definition.clamp(*typed) : definition.denormalize(shown.normalize(*typed));
+    return sameRange(shown, definition) ? definition.clamp(*typed)
+                                        : definition.denormalize(shown.normalize(*typed));
 }
 
 bool Plugin::setParamFromText(ParamId id, std::string_view text) {

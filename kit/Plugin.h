@@ -11,14 +11,13 @@
 #include "kit/StateText.h"
 #include "kit/Theme.h"
 
+#include <array>
+#include <atomic>
 #include <clap/events.h>
 #include <clap/host.h>
 #include <clap/id.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
-
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -104,12 +103,14 @@ public:
     void setParamWithGesture(ParamId id, double value);
     [[nodiscard]] std::string paramText(const ParamDef& definition, double value) const;
     /// A typed text as the parameter's plain value, read through the shown definition.
-    [[nodiscard]] std::optional<double> valueFromText(const ParamDef& definition, std::string_view text) const;
+    [[nodiscard]] std::optional<double> valueFromText(const ParamDef& definition,
+                                                      std::string_view text) const;
     /// False, with nothing changed or queued, for an unknown id or a text that cannot be read.
     bool setParamFromText(ParamId id, std::string_view text);
 
-    // --- Modulation drags [main-thread] ----------------------------------------------------------------------
-    // Each answers false or does nothing when the product has no modulation engine.
+    // --- Modulation drags [main-thread]
+    // ---------------------------------------------------------------------- Each answers false or does
+    // nothing when the product has no modulation engine.
 
     /// A source or macro key may be dropped on this parameter: a "modulation" payload naming a source (0..4)
     /// or a macro (100 + index), onto a parameter that the table holds and that is not the modulation's own.
@@ -120,7 +121,8 @@ public:
     /// Some route or link of the editor's matrix moves this parameter.
     bool isModulated(ParamId id);
 
-    // --- State [main-thread] ---------------------------------------------------------------------------------
+    // --- State [main-thread]
+    // ---------------------------------------------------------------------------------
 
     [[nodiscard]] std::string saveState() const;
     /// False, with nothing changed, when the text is not a state text.
@@ -129,7 +131,8 @@ public:
     /// What a user preset file holds: parameters and product texts only.
     [[nodiscard]] std::string presetText() const;
 
-    // --- Edit transactions, undo, A/B [main-thread] ----------------------------------------------------------
+    // --- Edit transactions, undo, A/B [main-thread]
+    // ----------------------------------------------------------
 
     [[nodiscard]] Snapshot snapshot(const Snapshot* base) const;
     void applySnapshot(const Snapshot& target, const Snapshot& current);
@@ -146,7 +149,8 @@ public:
     [[nodiscard]] const History& history() const noexcept { return history_; }
     [[nodiscard]] bool hasOther() const noexcept { return other_.has_value(); }
 
-    // --- Presets [main-thread] -------------------------------------------------------------------------------
+    // --- Presets [main-thread]
+    // -------------------------------------------------------------------------------
 
     bool loadPreset(std::string_view name);
     bool savePreset(std::string_view name);
@@ -170,8 +174,9 @@ public:
     [[nodiscard]] ui::StageSettings& stage() noexcept { return stage_; }
     [[nodiscard]] std::uint32_t latencySamples() const noexcept { return latencySamples_; }
 
-    // --- The editor [main-thread] ----------------------------------------------------------------------------
-    // What touches the window is defined in kit/ui, beside it.
+    // --- The editor [main-thread]
+    // ---------------------------------------------------------------------------- What touches the window is
+    // defined in kit/ui, beside it.
 
     /// The open editor window, or null.
     [[nodiscard]] ui::Window* window() const noexcept { return window_; }
@@ -202,7 +207,9 @@ public:
     /// The editor's extensions ("clap.gui", "clap.timer-support"), or null.
     static const void* editorExtension(std::string_view id) noexcept;
 
-    static Plugin* from(const clap_plugin* plugin) noexcept { return static_cast<Plugin*>(plugin->plugin_data); }
+    static Plugin* from(const clap_plugin* plugin) noexcept {
+        return static_cast<Plugin*>(plugin->plugin_data);
+    }
 
 private:
     friend struct ClapCallbacks;
@@ -220,7 +227,8 @@ private:
     void requestFlush() const;
     void requestRescan(std::uint32_t flags) const;
     void queueNotes(const clap_input_events* in, std::uint32_t frames) noexcept;
-    void applyHostEvent(const clap_event_header* header, Transport& transport, std::uint32_t& transportTime) noexcept;
+    void applyHostEvent(const clap_event_header* header, Transport& transport,
+                        std::uint32_t& transportTime) noexcept;
     void checkLatency() noexcept;
     static void passThrough(const clap_process* process) noexcept;
     void resizeEditorToZoom();
@@ -270,6 +278,7 @@ struct ProductInfo {
 const ProductInfo& product();
 
 /// [main-thread] The factory's create call: null for another id or when the constructor throws.
-const clap_plugin* createPlugin(const ProductInfo& info, const clap_host* host, const char* pluginId) noexcept;
+const clap_plugin* createPlugin(const ProductInfo& info, const clap_host* host,
+                                const char* pluginId) noexcept;
 
 } // namespace kit

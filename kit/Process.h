@@ -18,9 +18,9 @@ struct NoteEvent {
 /// The song's transport as the host last told it; the defaults stand where it told nothing.
 struct Transport {
     bool playing = false;
-    double tempo = 120;        ///< beats per minute
-    double songPosition = 0;   ///< quarter-note beats
-    double barStart = 0;       ///< beats
+    double tempo = 120;      ///< beats per minute
+    double songPosition = 0; ///< quarter-note beats
+    double barStart = 0;     ///< beats
     std::int32_t numerator = 4;
     std::int32_t denominator = 4;
 };

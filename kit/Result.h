@@ -9,6 +9,8 @@ namespace kit {
 template <class T> using Result = std::expected<T, std::string>;
 
 /// Builds the failing side of any `Result`.
-inline std::unexpected<std::string> failure(std::string message) { return std::unexpected(std::move(message)); }
+inline std::unexpected<std::string> failure(std::string message) {
+    return std::unexpected(std::move(message));
+}
 
 } // namespace kit

@@ -1,8 +1,7 @@
 #include "kit/Plugin.h"
 
-#include <clap/ext/params.h>
-
 #include <chrono>
+#include <clap/ext/params.h>
 #include <random>
 
 namespace kit {

@@ -18,7 +18,9 @@ public:
     T& writeSlot() noexcept { return slots_[writerSlot_]; }
 
     /// [writer] Hands the filled slot to the reader.
-    void publish() noexcept { writerSlot_ = shared_.exchange(writerSlot_ | newFlag, std::memory_order_acq_rel) & slotMask; }
+    void publish() noexcept {
+        writerSlot_ = shared_.exchange(writerSlot_ | newFlag, std::memory_order_acq_rel) & slotMask;
+    }
 
     /// [reader] Takes the newest published slot, if one came since the last take.
     bool take() noexcept {
@@ -34,7 +36,9 @@ public:
     [[nodiscard]] T& readSlot() noexcept { return slots_[readerSlot_]; }
 
     /// [reader] True when a slot waits to be taken.
-    [[nodiscard]] bool hasNew() const noexcept { return (shared_.load(std::memory_order_acquire) & newFlag) != 0; }
+    [[nodiscard]] bool hasNew() const noexcept {
+        return (shared_.load(std::memory_order_acquire) & newFlag) != 0;
+    }
 
 private:
     static constexpr std::uint32_t slotMask = 3;

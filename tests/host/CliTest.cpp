@@ -1,30 +1,13 @@
+#include "tests/host/CliRun.h"
 #include "tests/host/ModulePath.h"
 #include "tools/host/CliArgs.h"
-#include "tools/host/Commands.h"
 #include "tools/host/Files.h"
-#include "tools/host/Host.h"
-#include "tools/host/Instance.h"
-#include "tools/host/Module.h"
 #include "tools/host/WavFile.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace testhost {
 namespace {
-
-struct Outcome {
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 TEST(Cli, RefusesBadArgumentsInOneLine) {
     const std::string fixture = moduleBesideTests("zentu-fixture.clap");
@@ -189,15 +172,7 @@ TEST(Cli, RendersKicksAndKeepsTheState) {
     }
     EXPECT_EQ(clicks, (std::vector<std::size_t>{0, 22050, 44100, 66150}));
 
-    auto saved = readBytes(pathFromUtf8(state));
-    ASSERT_TRUE(saved) << saved.error();
-    auto module = Module::load(fixture);
-    ASSERT_TRUE(module) << module.error();
-    Host host;
-    auto instance = Instance::create(**module, host, "com.zentu.fixture");
-    ASSERT_TRUE(instance) << instance.error();
-    ASSERT_TRUE((*instance)->loadState(*saved));
-    EXPECT_EQ((*instance)->paramValue(0), -20.0);
+    EXPECT_EQ(paramAfterLoading(fixture, "com.zentu.fixture", state, 0), -20.0);
 
     const Outcome info = run({"info", fixture});
     EXPECT_EQ(info.code, 0) << info.err;

@@ -98,8 +98,8 @@ TEST_F(Fixture, ParameterTextsReadBack) {
         }
     }
     EXPECT_EQ(instance->textToValue(modeId, "hot"), 2.0);
-    EXPECT_EQ(instance->findParam("Sidechain")->id, sideGainId);
-    EXPECT_EQ(instance->findParam("2")->id, modeId);
+    EXPECT_EQ(instance->findParam("Sidechain").value().id, sideGainId);
+    EXPECT_EQ(instance->findParam("2").value().id, modeId);
     EXPECT_FALSE(instance->findParam("Volume"));
 }
 

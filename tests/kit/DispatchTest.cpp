@@ -46,12 +46,12 @@ TEST_F(Dispatch, CutsPiecesAtParameterEventsOnly) {
 TEST_F(Dispatch, SortsNotesKeepingTheHostsOrderForEqualTimes) {
     Block block(256);
     EventList events;
-    events.note(300, true, 60);                   // beyond the block: queued at its last frame
+    events.note(300, true, 60); // beyond the block: queued at its last frame
     events.note(20, true, 61);
-    events.midi(20, 0x93, 62, 0);                 // MIDI note-on at velocity 0 is a note-off
-    events.note(5, true, 63, 0.5, -1);            // port -1 is the note port too
-    events.midi(7, 0x90, 64, 100, 1);             // MIDI on another port is not ours
-    events.note(8, true, 65, std::nan(""));       // NaN velocity counts as 0
+    events.midi(20, 0x93, 62, 0);           // MIDI note-on at velocity 0 is a note-off
+    events.note(5, true, 63, 0.5, -1);      // port -1 is the note port too
+    events.midi(7, 0x90, 64, 100, 1);       // MIDI on another port is not ours
+    events.note(8, true, 65, std::nan("")); // NaN velocity counts as 0
     run(instrument, block, events);
 
     ASSERT_EQ(instrument.pieces.size(), 1u);
@@ -73,8 +73,8 @@ TEST_F(Dispatch, TransportEventStartsAPieceAtItsOwnPosition) {
     Block block(128);
     clap_event_transport transport{};
     transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING |
-                      CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+                      CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
     transport.tempo = 150;
     transport.song_pos_beats = 8ll << 31;
     transport.tsig_num = 3;
@@ -100,7 +100,8 @@ TEST_F(Dispatch, TransportEventStartsAPieceAtItsOwnPosition) {
 TEST_F(Dispatch, SongPositionAdvancesWithinABlockWhilePlaying) {
     Block block(96);
     clap_event_transport transport{};
-    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+    transport.flags =
+        CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
     transport.tempo = 120;
     block.process.transport = &transport;
     EventList events;
@@ -227,7 +228,8 @@ TEST_F(Dispatch, AsksForOneRestartWhenTheLatencyChanges) {
     }
     EXPECT_EQ(std::count(host.log.calls.begin(), host.log.calls.end(), "request_restart"), 1);
     record->activate(record, 44100, 1, 512);
-    const auto* latency = static_cast<const clap_plugin_latency*>(record->get_extension(record, CLAP_EXT_LATENCY));
+    const auto* latency =
+        static_cast<const clap_plugin_latency*>(record->get_extension(record, CLAP_EXT_LATENCY));
     EXPECT_EQ(latency->get(record), 64u);
 }
 

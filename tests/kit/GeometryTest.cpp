@@ -9,7 +9,7 @@ TEST(Rect, ContainsItsLeftAndTopEdgesButNotItsRightAndBottom) {
     const Rect rect{10, 20, 30, 40};
     struct Row {
         Point p;
-        bool inside;
+        bool inside{};
     };
     constexpr Row rows[]{
         {{10, 20}, true},  {{10, 59.9f}, true}, {{39.9f, 20}, true},  {{40, 30}, false},

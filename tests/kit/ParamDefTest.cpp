@@ -1,10 +1,10 @@
 #include "kit/ParamDef.h"
-#include "kit/ParamStore.h"
 
-#include <gtest/gtest.h>
+#include "kit/ParamStore.h"
 
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace kit {
@@ -12,19 +12,42 @@ namespace {
 
 constexpr std::array<std::string_view, 3> shapeNames{"Sine", "Soft Saw", "Square"};
 
-constexpr ParamDef gainDb{.id = 0, .key = "gain", .name = "Gain", .unit = ParamUnit::Decibels, .minimum = -60,
-                          .maximum = 12, .defaultValue = 0, .minusInfinity = true};
-constexpr ParamDef cutoffHz{.id = 1, .key = "cutoff", .name = "Cutoff", .unit = ParamUnit::Hertz, .minimum = 20,
-                            .maximum = 20000, .defaultValue = 1000, .logarithmic = true};
-constexpr ParamDef releaseMs{.id = 2, .key = "release", .name = "Release", .unit = ParamUnit::Milliseconds,
-                             .minimum = 1, .maximum = 5000, .defaultValue = 100};
-constexpr ParamDef pan{.id = 3, .key = "pan", .name = "Pan", .unit = ParamUnit::Pan, .minimum = -100,
-                       .maximum = 100};
+constexpr ParamDef gainDb{.id = 0,
+                          .key = "gain",
+                          .name = "Gain",
+                          .unit = ParamUnit::Decibels,
+                          .minimum = -60,
+                          .maximum = 12,
+                          .defaultValue = 0,
+                          .minusInfinity = true};
+constexpr ParamDef cutoffHz{.id = 1,
+                            .key = "cutoff",
+                            .name = "Cutoff",
+                            .unit = ParamUnit::Hertz,
+                            .minimum = 20,
+                            .maximum = 20000,
+                            .defaultValue = 1000,
+                            .logarithmic = true};
+constexpr ParamDef releaseMs{.id = 2,
+                             .key = "release",
+                             .name = "Release",
+                             .unit = ParamUnit::Milliseconds,
+                             .minimum = 1,
+                             .maximum = 5000,
+                             .defaultValue = 100};
+constexpr ParamDef pan{
+    .id = 3, .key = "pan", .name = "Pan", .unit = ParamUnit::Pan, .minimum = -100, .maximum = 100};
 constexpr ParamDef power{.id = 4, .key = "power", .name = "Power", .unit = ParamUnit::OnOff};
-constexpr ParamDef shape{.id = 5, .key = "shape", .name = "Shape", .unit = ParamUnit::Choice, .minimum = 0,
-                         .maximum = 5, .choices = shapeNames};
+constexpr ParamDef shape{.id = 5,
+                         .key = "shape",
+                         .name = "Shape",
+                         .unit = ParamUnit::Choice,
+                         .minimum = 0,
+                         .maximum = 5,
+                         .choices = shapeNames};
 constexpr ParamDef mix{.id = 6, .key = "mix", .name = "Mix", .unit = ParamUnit::Percent, .maximum = 100};
-constexpr ParamDef amount{.id = 7, .key = "amount", .name = "Amount", .unit = ParamUnit::Plain, .minimum = -1};
+constexpr ParamDef amount{
+    .id = 7, .key = "amount", .name = "Amount", .unit = ParamUnit::Plain, .minimum = -1};
 
 TEST(ParamDef, ShowsValuesInTheirUnit) {
     struct Row {
@@ -33,13 +56,27 @@ TEST(ParamDef, ShowsValuesInTheirUnit) {
         const char* text;
     };
     const Row rows[]{
-        {gainDb, -60, "-inf dB"},     {gainDb, -59.9, "-59.9 dB"}, {gainDb, 0.04, "0.0 dB"},
-        {gainDb, -0.04, "0.0 dB"},    {gainDb, 0.05, "+0.1 dB"},   {gainDb, 99, "+12.0 dB"},
-        {cutoffHz, 999.4, "999 Hz"},  {cutoffHz, 999.5, "1.00 kHz"}, {cutoffHz, 12340, "12.34 kHz"},
-        {releaseMs, 250, "250 ms"},   {releaseMs, 2500, "2.50 s"},  {pan, 0.4, "C"},
-        {pan, -30, "L30"},            {pan, 30, "R30"},            {power, 1, "On"},
-        {power, 0, "Off"},            {shape, 2, "Square"},        {shape, 4, "4"},
-        {mix, 50, "50 %"},            {amount, 0.125, "0.12"},     {amount, -0.5, "-0.50"},
+        {gainDb, -60, "-inf dB"},
+        {gainDb, -59.9, "-59.9 dB"},
+        {gainDb, 0.04, "0.0 dB"},
+        {gainDb, -0.04, "0.0 dB"},
+        {gainDb, 0.05, "+0.1 dB"},
+        {gainDb, 99, "+12.0 dB"},
+        {cutoffHz, 999.4, "999 Hz"},
+        {cutoffHz, 999.5, "1.00 kHz"},
+        {cutoffHz, 12340, "12.34 kHz"},
+        {releaseMs, 250, "250 ms"},
+        {releaseMs, 2500, "2.50 s"},
+        {pan, 0.4, "C"},
+        {pan, -30, "L30"},
+        {pan, 30, "R30"},
+        {power, 1, "On"},
+        {power, 0, "Off"},
+        {shape, 2, "Square"},
+        {shape, 4, "4"},
+        {mix, 50, "50 %"},
+        {amount, 0.125, "0.12"},
+        {amount, -0.5, "-0.50"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.def.toText(row.value), row.text) << row.def.key << " " << row.value;
@@ -49,17 +86,31 @@ TEST(ParamDef, ShowsValuesInTheirUnit) {
 TEST(ParamDef, ReadsWhatUsersType) {
     struct Row {
         const ParamDef& def;
-        const char* text;
+        const char* text{};
         std::optional<double> value;
     };
     const Row rows[]{
-        {cutoffHz, "1.5 kHz", 1500}, {releaseMs, "2s", 2000},    {releaseMs, "250 ms", 250},
-        {pan, "L 30", -30},          {pan, "r12", 12},           {pan, "c", 0},
-        {pan, "lx", std::nullopt},   {gainDb, "-INF", -60},      {gainDb, "3dB", 3},
-        {gainDb, "+6", 6},           {power, " Off ", 0},        {power, "On", 1},
-        {power, "yes", std::nullopt}, {shape, "soft  saw", 1},   {shape, "2", 2},
-        {shape, "off", std::nullopt}, {shape, "7.6", 5},         {amount, "", std::nullopt},
-        {amount, "nan", std::nullopt}, {amount, "inf", 1},       {amount, "-inf", -1},
+        {cutoffHz, "1.5 kHz", 1500},
+        {releaseMs, "2s", 2000},
+        {releaseMs, "250 ms", 250},
+        {pan, "L 30", -30},
+        {pan, "r12", 12},
+        {pan, "c", 0},
+        {pan, "lx", std::nullopt},
+        {gainDb, "-INF", -60},
+        {gainDb, "3dB", 3},
+        {gainDb, "+6", 6},
+        {power, " Off ", 0},
+        {power, "On", 1},
+        {power, "yes", std::nullopt},
+        {shape, "soft  saw", 1},
+        {shape, "2", 2},
+        {shape, "off", std::nullopt},
+        {shape, "7.6", 5},
+        {amount, "", std::nullopt},
+        {amount, "nan", std::nullopt},
+        {amount, "inf", 1},
+        {amount, "-inf", -1},
         {amount, "0x0.8p0", 0.5},
     };
     for (const Row& row : rows) {

@@ -1,5 +1,6 @@
 #include "TestProduct.h"
 #include "kit/MenuBuilder.h"
+#include "tools/host/MenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +31,8 @@ struct MenuHost {
                     auto& me = *static_cast<MenuHost*>(h2->host_data);
                     me.populatedFor = target->id;
                     for (const Row& row : me.rows) {
-                        const clap_context_menu_entry entry{row.label, row.enabled, row.action};
-                        const clap_context_menu_check_entry check{row.label, row.enabled, row.checked,
-                                                                  row.action};
-                        const clap_context_menu_submenu submenu{row.label, row.enabled};
-                        const clap_context_menu_item_title title{row.label, row.enabled};
-                        const void* data = nullptr;
-                        switch (row.kind) {
-                        case CLAP_CONTEXT_MENU_ITEM_ENTRY:
-                            data = &entry;
-                            break;
-                        case CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY:
-                            data = &check;
-                            break;
-                        case CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU:
-                            data = &submenu;
-                            break;
-                        case CLAP_CONTEXT_MENU_ITEM_TITLE:
-                            data = &title;
-                            break;
-                        default:
-                            break;
-                        }
-                        if (!b->add_item(b, row.kind, data)) {
+                        if (!testhost::addMenuItem(b, row.kind, row.label, row.enabled, row.checked,
+                                                   row.action)) {
                             return false;
                         }
                     }
@@ -87,6 +67,7 @@ struct MenuHost {
 
 std::vector<std::string> labels(const std::vector<MenuItem>& items) {
     std::vector<std::string> out;
+    out.reserve(items.size());
     for (const MenuItem& item : items) {
         out.push_back(item.label);
     }

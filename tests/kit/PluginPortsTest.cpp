@@ -2,7 +2,6 @@
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/note-ports.h>
-
 #include <gtest/gtest.h>
 
 namespace kit::testing {
@@ -18,7 +17,8 @@ struct Ports {
 
 Ports portsOf(const Plugin& plugin) {
     const clap_plugin* record = plugin.clapPlugin();
-    const auto* audio = static_cast<const clap_plugin_audio_ports*>(record->get_extension(record, CLAP_EXT_AUDIO_PORTS));
+    const auto* audio =
+        static_cast<const clap_plugin_audio_ports*>(record->get_extension(record, CLAP_EXT_AUDIO_PORTS));
     Ports ports;
     ports.inputs = audio->count(record, true);
     clap_audio_port_info info{};
@@ -58,7 +58,8 @@ TEST(PluginPorts, FollowTheKindAndTheSidechain) {
 
     const clap_plugin* record = instrument.clapPlugin();
     EXPECT_EQ(record->get_extension(record, "clap.unknown"), nullptr);
-    const auto* notes = static_cast<const clap_plugin_note_ports*>(record->get_extension(record, CLAP_EXT_NOTE_PORTS));
+    const auto* notes =
+        static_cast<const clap_plugin_note_ports*>(record->get_extension(record, CLAP_EXT_NOTE_PORTS));
     clap_note_port_info note{};
     ASSERT_TRUE(notes->get(record, 0, true, &note));
     EXPECT_STREQ(note.name, "Notes");
@@ -69,7 +70,8 @@ TEST(PluginParams, AnswerTheHostWithinItsBuffers) {
     TestHost host;
     const TestProduct plugin(host.get(), PluginKind::Effect);
     const clap_plugin* record = plugin.clapPlugin();
-    const auto* params = static_cast<const clap_plugin_params*>(record->get_extension(record, CLAP_EXT_PARAMS));
+    const auto* params =
+        static_cast<const clap_plugin_params*>(record->get_extension(record, CLAP_EXT_PARAMS));
     ASSERT_EQ(params->count(record), TestParamCount);
     clap_param_info info{};
     EXPECT_FALSE(params->get_info(record, TestParamCount, &info));

@@ -1,9 +1,8 @@
 #include "TestProduct.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace kit::testing {
 namespace {

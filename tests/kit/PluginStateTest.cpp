@@ -1,8 +1,7 @@
 #include "TestProduct.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace kit::testing {
 namespace {
@@ -22,9 +21,15 @@ TEST_F(PluginState, SavesInItsFixedOrder) {
     plugin.stage().glow = 1;
     plugin.switchAB();
     const std::string state = plugin.saveState();
-    const std::vector<std::string_view> order{"level=0\n", "ui.zoom=1\n", "ui.width=800\n", "ui.height=500\n",
-                                              "ui.glow=1\n", "ui.trails=0.20000000298023224\n", "kit.ab=1\n",
-                                              "text.test.text=hello\n", "text.kit.other=kit-state 1\\n"};
+    const std::vector<std::string_view> order{"level=0\n",
+                                              "ui.zoom=1\n",
+                                              "ui.width=800\n",
+                                              "ui.height=500\n",
+                                              "ui.glow=1\n",
+                                              "ui.trails=0.20000000298023224\n",
+                                              "kit.ab=1\n",
+                                              "text.test.text=hello\n",
+                                              "text.kit.other=kit-state 1\\n"};
     std::size_t position = 0;
     for (std::string_view line : order) {
         const std::size_t found = state.find(line, position);

@@ -260,6 +260,7 @@ TEST_F(PresetFiles, ListsFactoryThenUserPresetsWithOneSetOfStars) {
 
 std::vector<std::string> namesOf(const std::vector<PresetEntry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const PresetEntry& entry : entries) {
         names.push_back(entry.name);
     }

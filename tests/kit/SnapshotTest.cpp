@@ -5,7 +5,7 @@
 namespace kit {
 namespace {
 
-const std::string params = "kit-state 1\ngain=0.5\n";
+constexpr const char* params = "kit-state 1\ngain=0.5\n";
 
 TEST(Snapshot, SharesEqualTextsWithTheBase) {
     const Snapshot base = Snapshot::make(params, {{"wave", "AAAA"}, {"curve", "1 2 3"}}, "Punch", nullptr);
@@ -54,7 +54,7 @@ TEST(Snapshot, ParseSplitsTextLinesFromTheParameters) {
 TEST(Snapshot, TextRoundTripsAndSharesWithTheBase) {
     const Snapshot base = Snapshot::make(params, {{"wave", "QUJD"}, {"mod", ""}}, "Punch", nullptr);
     const std::string text = base.toText();
-    EXPECT_EQ(text, params + "text.wave=QUJD\ntext.mod=\n");
+    EXPECT_EQ(text, std::string(params) + "text.wave=QUJD\ntext.mod=\n");
 
     const Snapshot parsed = Snapshot::parse(text, &base);
     EXPECT_EQ(parsed.paramsText, params);

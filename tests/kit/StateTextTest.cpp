@@ -2,9 +2,8 @@
 
 #include "TestProduct.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
+#include <gtest/gtest.h>
 
 namespace kit::testing {
 namespace {
@@ -21,9 +20,10 @@ TEST_F(StateReading, AcceptsOnlyItsHeader) {
         const char* text;
         bool accepted;
     };
-    const Row rows[]{{"kit-state 1", true},   {"kit-state 1\n", true}, {"kit-state 1\n\n\n", true},
-                     {"kit-state 1x\n", true}, {"kit-state 12", true}, {"kit-state 2\n", false},
-                     {"kit-state ", false},   {"", false}};
+    const Row rows[]{{"kit-state 1", true},       {"kit-state 1\n", true},
+                     {"kit-state 1\n\n\n", true}, {"kit-state 1x\n", true},
+                     {"kit-state 12", true},      {"kit-state 2\n", false},
+                     {"kit-state ", false},       {"", false}};
     for (const Row& row : rows) {
         values = {{"untouched", 1}};
         EXPECT_EQ(read(row.text), row.accepted) << row.text;

@@ -5,19 +5,18 @@
 
 #include "kit/ClapExtra.h"
 #include "kit/Plugin.h"
+#include "tools/host/EventRecords.h"
 
+#include <array>
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
-
-#include <xmmintrin.h>
-
-#include <array>
 #include <cmath>
-#include <limits>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace kit::testing {
 
@@ -26,9 +25,20 @@ enum TestParam : ParamId { Level, Shape, Power, Delay, TestParamCount };
 inline constexpr std::array<std::string_view, 3> shapeChoices{"Sine", "Saw", "Square"};
 
 inline constexpr std::array<ParamDef, TestParamCount> testParams{{
-    {.id = Level, .key = "level", .name = "Level", .unit = ParamUnit::Decibels, .minimum = -60, .maximum = 6,
-     .defaultValue = -6, .minusInfinity = true},
-    {.id = Shape, .key = "shape", .name = "Shape", .unit = ParamUnit::Choice, .maximum = 2, .choices = shapeChoices},
+    {.id = Level,
+     .key = "level",
+     .name = "Level",
+     .unit = ParamUnit::Decibels,
+     .minimum = -60,
+     .maximum = 6,
+     .defaultValue = -6,
+     .minusInfinity = true},
+    {.id = Shape,
+     .key = "shape",
+     .name = "Shape",
+     .unit = ParamUnit::Choice,
+     .maximum = 2,
+     .choices = shapeChoices},
     {.id = Power, .key = "power", .name = "Power", .unit = ParamUnit::OnOff, .defaultValue = 1},
     {.id = Delay, .key = "delay", .name = "Delay", .unit = ParamUnit::Plain, .maximum = 1000},
 }};
@@ -51,13 +61,13 @@ public:
         host_.version = "1";
         host_.get_extension = [](const clap_host* host, const char* id) -> const void* {
             const auto& seen = *static_cast<HostLog*>(host->host_data);
-            static constexpr clap_host_params params{
-                [](const clap_host* h, clap_param_rescan_flags flags) {
-                    record(h, "rescan " + std::to_string(flags));
-                },
-                [](const clap_host*, clap_id, clap_param_clear_flags) {},
-                [](const clap_host* h) { record(h, "request_flush"); }};
-            static constexpr clap_host_latency latency{[](const clap_host* h) { record(h, "latency.changed"); }};
+            static constexpr clap_host_params params{[](const clap_host* h, clap_param_rescan_flags flags) {
+                                                         record(h, "rescan " + std::to_string(flags));
+                                                     },
+                                                     [](const clap_host*, clap_id, clap_param_clear_flags) {},
+                                                     [](const clap_host* h) { record(h, "request_flush"); }};
+            static constexpr clap_host_latency latency{
+                [](const clap_host* h) { record(h, "latency.changed"); }};
             if (std::string_view(id) == CLAP_EXT_PARAMS && seen.offerParams) {
                 return &params;
             }
@@ -82,10 +92,16 @@ private:
 };
 
 inline const char* testFeatures[]{"audio-effect", nullptr};
-inline const clap_plugin_descriptor testDescriptor{
-    .clap_version = KIT_CLAP_VERSION_INIT, .id = "com.zentu.test", .name = "Test", .vendor = "Zentu",
-    .url = "", .manual_url = "", .support_url = "", .version = "0.9.0",
-    .description = "A product for tests", .features = testFeatures};
+inline const clap_plugin_descriptor testDescriptor{.clap_version = KIT_CLAP_VERSION_INIT,
+                                                   .id = "com.zentu.test",
+                                                   .name = "Test",
+                                                   .vendor = "Zentu",
+                                                   .url = "",
+                                                   .manual_url = "",
+                                                   .support_url = "",
+                                                   .version = "0.9.0",
+                                                   .description = "A product for tests",
+                                                   .features = testFeatures};
 
 /// One piece as the product saw it.
 struct Piece {
@@ -160,28 +176,13 @@ public:
                               reinterpret_cast<const std::byte*>(&event) + sizeof event);
     }
     void paramValue(std::uint32_t time, ParamId id, double value) {
-        clap_event_param_value event{};
-        event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = id;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
-        add(event);
+        add(testhost::paramValueEvent(time, id, value));
     }
     void note(std::uint32_t time, bool on, std::int16_t key, double velocity = 1.0, std::int16_t port = 0) {
-        clap_event_note event{};
-        event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID,
-                        static_cast<std::uint16_t>(on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF), 0};
-        event.note_id = key + 1000;
-        event.port_index = port;
-        event.channel = 0;
-        event.key = key;
-        event.velocity = velocity;
-        add(event);
+        add(testhost::noteEvent(time, on, key, velocity, 0, key + 1000, port));
     }
-    void midi(std::uint32_t time, std::uint8_t status, std::uint8_t key, std::uint8_t velocity, std::uint16_t port = 0) {
+    void midi(std::uint32_t time, std::uint8_t status, std::uint8_t key, std::uint8_t velocity,
+              std::uint16_t port = 0) {
         clap_event_midi event{};
         event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
         event.port_index = port;
@@ -197,7 +198,8 @@ public:
             return static_cast<std::uint32_t>(static_cast<EventList*>(list->ctx)->storage_.size());
         };
         events_.get = [](const clap_input_events* list, std::uint32_t index) {
-            return reinterpret_cast<const clap_event_header*>(static_cast<EventList*>(list->ctx)->storage_[index].data());
+            return reinterpret_cast<const clap_event_header*>(
+                static_cast<EventList*>(list->ctx)->storage_[index].data());
         };
         return &events_;
     }

@@ -21,6 +21,7 @@ struct Buffers {
     }
     [[nodiscard]] std::vector<float*> pointers() {
         std::vector<float*> out;
+        out.reserve(channels.size());
         for (std::vector<float>& channel : channels) {
             out.push_back(channel.data());
         }

@@ -26,9 +26,8 @@ std::vector<std::uint8_t> withSamples(testhost::Instance& instance) {
         kick.right[i] = -kick.left[i];
     }
     const kit::FileData file{.name = "kick.wav", .bytes = testhost::floatWavBytes(kick, 44100)};
-    const auto saved = instance.saveState();
-    EXPECT_TRUE(saved);
-    std::string state(saved->begin(), saved->end());
+    const std::vector<std::uint8_t> saved = instance.saveState().value();
+    std::string state(saved.begin(), saved.end());
     state += "main_source=2\noffbeat_source=1\n";
     state +=
         "text.sample.main=" + kit::fileToText(file) + "\ntext.sample.offbeat=" + kit::fileToText(file) + "\n";

@@ -44,9 +44,8 @@ std::vector<std::uint8_t> aSetting(testhost::Instance& instance) {
     edits.paramValue(0, 55, 17.5); // Disto 1 drive
     edits.paramValue(0, 57, 12);   // Disto 1 curve B
     instance.flushParams(edits);
-    const auto saved = instance.saveState();
-    EXPECT_TRUE(saved);
-    std::string state(saved->begin(), saved->end());
+    const std::vector<std::uint8_t> saved = instance.saveState().value();
+    std::string state(saved.begin(), saved.end());
     state += "ui.zoom=1.25\nui.glow=1\ntext.kit.preset=Köln Ünïcode\n";
     return {state.begin(), state.end()};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -41,6 +43,19 @@ inline int distance(Rgba a, Rgba b) noexcept {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
 
+/// The points of a box, step apart from its top left corner, row by row: where a test reads the canvas.
+/// Counted in whole steps, so that no float counter drifts.
+inline std::vector<Point> pointsIn(Rect box, float step) {
+    std::vector<Point> points;
+    for (int row = 0; box.y + static_cast<float>(row) * step < box.y + box.h; ++row) {
+        for (int column = 0; box.x + static_cast<float>(column) * step < box.x + box.w; ++column) {
+            points.push_back(
+                {box.x + static_cast<float>(column) * step, box.y + static_cast<float>(row) * step});
+        }
+    }
+    return points;
+}
+
 /// [main-thread] Somewhere to draw without a window: an OpenGL 3.3 core context made once for the process
 /// and a NanoVG context with the embedded fonts. A canvas draws into the lower left corner of the context's
 /// default frame buffer. Sizes are logical units; the canvas has pixelRatio pixels per unit.
@@ -62,6 +77,12 @@ public:
     void begin();
     /// Ends the frame and reads the pixels back.
     void end();
+    /// One whole frame of a view (anything with draw(context, seconds)): begin, draw, end.
+    template <class Drawn> void draw(Drawn& view, double seconds = 0) {
+        begin();
+        view.draw(nvg_, seconds);
+        end();
+    }
 
     /// The pixel under a logical point, from the last frame, with the origin at the top left.
     [[nodiscard]] Rgba at(float x, float y) const;
@@ -69,6 +90,18 @@ public:
     [[nodiscard]] int pixelWidth() const noexcept { return pixelWidth_; }
     [[nodiscard]] int pixelHeight() const noexcept { return pixelHeight_; }
     [[nodiscard]] const std::vector<Rgba>& pixels() const noexcept { return pixels_; }
+    /// Every pixel that a logical box covers, if only in part, row by row, from the last frame.
+    [[nodiscard]] std::vector<Rgba> pixelsIn(Rect box) const {
+        const auto first = [this](float units) { return static_cast<int>(std::floor(units * pixelRatio_)); };
+        const auto end = [this](float units) { return static_cast<int>(std::ceil(units * pixelRatio_)); };
+        std::vector<Rgba> inside;
+        for (int y = first(box.y); y < end(box.y + box.h); ++y) {
+            for (int x = first(box.x); x < end(box.x + box.w); ++x) {
+                inside.push_back(pixel(x, y));
+            }
+        }
+        return inside;
+    }
 
     /// Writes the last frame to ui-shots/<name>.png under the working folder; answers the path.
     std::string save(const std::string& name) const;
@@ -83,6 +116,12 @@ private:
     std::string failure_;
     std::vector<Rgba> pixels_;
 };
+
+/// Whether some pixel of the box lies within `tolerance` of the colour.
+[[nodiscard]] inline bool shows(const Canvas& canvas, Rect box, std::uint32_t rgb, int tolerance) {
+    return std::ranges::any_of(canvas.pixelsIn(box),
+                               [&](Rgba c) { return distance(c, opaque(rgb)) <= tolerance; });
+}
 
 /// The pixel (origin at the top left) of the bound frame buffer, whose height is given.
 [[nodiscard]] Rgba readPixel(int x, int y, int height);

@@ -9,6 +9,7 @@
 #include "kit/ui/widgets/ChoiceDisplay.h"
 #include "kit/ui/widgets/Knob.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 #include "tests/ui/EditLog.h"
 #include "tests/ui/Probe.h"
 #include "tests/ui/UiProduct.h"
@@ -25,6 +26,7 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::Rgba;
 
@@ -59,11 +61,14 @@ std::array<ParamDef, ModProductParamCount> makeModParams() {
         std::span<ParamDef, modulationParamCount>(defs.data() + FirstMod, modulationParamCount), FirstMod);
     return defs;
 }
-const std::array<ParamDef, ModProductParamCount> modParams = makeModParams();
+const std::array<ParamDef, ModProductParamCount>& modParams() {
+    static const std::array<ParamDef, ModProductParamCount> defs = makeModParams();
+    return defs;
+}
 
 class ModProduct : public Plugin {
 public:
-    explicit ModProduct(const clap_host* host) : Plugin(host, &testing::testDescriptor, modParams) {
+    explicit ModProduct(const clap_host* host) : Plugin(host, &testing::testDescriptor, modParams()) {
         setKind(PluginKind::Effect);
         engine.prepare(48000);
     }
@@ -81,11 +86,9 @@ public:
 /// Knobs drawn through a View onto a canvas at three pixels a unit, in a theme whose accent stands out.
 class ControlDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     /// Draws the view; `measure` runs inside the frame, where text is measured at the canvas's pixel ratio.
     void drawView(const char* shot, const std::function<void()>& measure = {}) {
@@ -236,14 +239,8 @@ TEST_F(ControlDrawing, AChoiceDisplayLightsTheHoveredArrowAndShowsItsSecondaryTe
     EXPECT_EQ(canvas.at(100, 40.1f), opaque(palette::panel));
 
     const auto inked = [&](Rect area) {
-        for (float y = area.y; y < area.y + area.h; y += 1 / ratio) {
-            for (float x = area.x; x < area.x + area.w; x += 1 / ratio) {
-                if (distance(canvas.at(x, y), opaque(palette::panel)) > 40) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return std::ranges::any_of(canvas.pixelsIn(area),
+                                   [](Rgba c) { return distance(c, opaque(palette::panel)) > 40; });
     };
     EXPECT_TRUE(inked({182 - secondaryWidth, 4, secondaryWidth, 16}));
     EXPECT_FALSE(inked({valueEnd + 1, 44, 122 - valueEnd - 1, 16})) << "no room for it";
@@ -312,8 +309,8 @@ TEST_F(ControlDrawing, TheRingShowsTheReachAndTheLiveValueOfItsModulation) {
                     mix(ambro.accent, palette::background, 0), 255};
     }();
     struct Row {
-        const Knob* knob;
-        double position;
+        const Knob* knob = nullptr;
+        double position{};
         Rgba colour;
     };
     const std::array rows{

@@ -30,8 +30,8 @@ protected:
     /// Presses at `from`, moves straight up by `distance` in steps of `step` units, and lets go.
     void dragUp(Point from, float distance, float step, Modifiers modifiers = plain) {
         view.press(from, modifiers, false);
-        for (float moved = step; moved <= distance + 1e-3f; moved += step) {
-            view.motion({from.x, from.y - moved}, modifiers);
+        for (int n = 1; static_cast<float>(n) * step <= distance + 1e-3f; ++n) {
+            view.motion({from.x, from.y - static_cast<float>(n) * step}, modifiers);
         }
         view.release();
     }
@@ -50,9 +50,9 @@ protected:
 
 TEST_F(KnobTest, ADragAcrossTheRangeTakes220UnitsOr1400Fine) {
     struct Row {
-        float distance;
+        float distance{};
         Modifiers modifiers;
-        double expectedPosition;
+        double expectedPosition{};
     };
     const std::array rows{
         Row{220, plain, 1.0}, Row{110, plain, 0.5},         Row{1400, fine, 1.0},
@@ -87,11 +87,11 @@ TEST_F(KnobTest, AWheelNotchMovesTwoPercentOfTheNormalisedRange) {
     Knob& cutoff = view.add<Knob>(plugin, test::Cutoff, Rect{100, 0, 60, 91});
     (void)cutoff;
     struct Row {
-        ParamId id;
+        ParamId id{};
         Point at;
-        float delta;
+        float delta{};
         Modifiers modifiers;
-        double start, expected;
+        double start{}, expected{};
     };
     const std::array rows{
         Row{Gain, dial, 1, plain, 0, 0.96}, // 2 % of 48 dB
@@ -134,9 +134,9 @@ TEST_F(KnobTest, ASteppedParameterStepsOnSlowDragsAndOnEveryWheelNotch) {
     EXPECT_TRUE(balanced(takeEdits(plugin)));
 
     struct Row {
-        float delta;
+        float delta{};
         Modifiers modifiers;
-        double expected;
+        double expected{};
     };
     const std::array rows{Row{1, plain, 5},    Row{-1, plain, 4},   Row{-1, fine, 3},
                           Row{0.5f, plain, 3}, Row{0.5f, plain, 4}, Row{-3, plain, 1}};
@@ -207,7 +207,7 @@ TEST_F(KnobTest, TheValueBoxIsTheTextAreaAndADoubleClickThereTypesInsteadOfReset
     // Before the first draw the box is 36 wide: x 12 to 48, y 52 to 72.
     struct Row {
         Point at;
-        bool inside;
+        bool inside{};
     };
     const std::array rows{Row{{12, 52}, true},     Row{{47.9f, 71.9f}, true}, Row{{48, 60}, false},
                           Row{{11.9f, 60}, false}, Row{{30, 51.9f}, false},   Row{{30, 72}, false}};
@@ -287,8 +287,8 @@ TEST_F(ChoiceDisplayTest, ArrowsStepWithinTheRangeAndEveryQuickClickCounts) {
     display.menu = [] { return std::vector<MenuItem>{MenuItem::action("Clean", {})}; };
     struct Row {
         Point at;
-        double expected;
-        const char* edits;
+        double expected{};
+        const char* edits{};
     };
     const std::array rows{
         Row{leftArrow, 0, ""}, // the first value ignores the left arrow
@@ -352,7 +352,7 @@ TEST_F(ChoiceDisplayTest, TheWheelStepsUpBackAndDownForward) {
     EXPECT_EQ(mode(), 1);
     EXPECT_EQ(kinds(takeEdits(plugin)), "BVEBVE");
     EXPECT_EQ(display.paramUnderPointer(), std::optional<std::uint32_t>(test::Mode));
-    EXPECT_EQ(display.help()->title, "Mode");
+    EXPECT_EQ(display.help().value().title, "Mode");
 }
 
 // --- Button ------------------------------------------------------------------------------------------------
@@ -368,8 +368,8 @@ TEST(Button, ActsOnEveryPressOfAQuickDoubleClickAndShowsItsHelp) {
     view.press({20, 20}, plain, true);
     view.release();
     EXPECT_EQ(presses, 2);
-    EXPECT_EQ(button.help()->title, "Save");
-    EXPECT_EQ(button.help()->body, "Saves the preset.");
+    EXPECT_EQ(button.help().value().title, "Save");
+    EXPECT_EQ(button.help().value().body, "Saves the preset.");
     EXPECT_FALSE(button.paramUnderPointer());
 }
 

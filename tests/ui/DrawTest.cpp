@@ -5,6 +5,7 @@
 #include "kit/ui/Text.h"
 #include "kit/ui/glyph/Draw.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <cmath>
@@ -15,28 +16,23 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::over;
 using test::Rgba;
 
 class DrawingKit : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     /// The pixel of the box that differs most from the colour: on a key face, the fullest part of the label.
     [[nodiscard]] Rgba farthestFrom(Rect box, Rgba colour) const {
         Rgba farthest = colour;
-        const float step = 1.0f / ratio;
-        for (float y = box.y; y < box.y + box.h; y += step) {
-            for (float x = box.x; x < box.x + box.w; x += step) {
-                const Rgba c = canvas.at(x, y);
-                if (distance(c, colour) > distance(farthest, colour)) {
-                    farthest = c;
-                }
+        for (const Rgba c : canvas.pixelsIn(box)) {
+            if (distance(c, colour) > distance(farthest, colour)) {
+                farthest = c;
             }
         }
         return farthest;

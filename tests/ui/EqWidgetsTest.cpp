@@ -6,6 +6,7 @@
 #include "kit/ui/widgets/FrequencyLines.h"
 #include "tests/kit/TestProduct.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <cmath>
@@ -19,6 +20,7 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::Rgba;
 
@@ -171,10 +173,10 @@ TEST(FrequencyAxis, SpreadsThreeDecadesEvenlyAndHoldsToTheEdges) {
 TEST_F(EqWidgets, DraggingAPointSetsFrequencyAndGainWithinTheirRangesAsOneGesture) {
     // A band point at 1 kHz, 0 dB; the same stage with a narrower frequency and gain range.
     struct Row {
-        const char* what;
-        ParamId hz, gain;
+        const char* what{};
+        ParamId hz{}, gain{};
         Point to;
-        double wantHz, wantGain;
+        double wantHz{}, wantGain{};
     };
     const std::array rows{
         Row{"top left", BandHz, BandGain, {left, top}, 20, 24},
@@ -231,9 +233,9 @@ TEST_F(EqWidgets, TheWheelOverAPointStepsItsQInItsOwnGesture) {
     const double startQ = eqParams[BandQ].normalize(0.707);
     struct Row {
         Point over;
-        float delta;
+        float delta{};
         Modifiers modifiers;
-        double wantPosition;
+        double wantPosition{};
     };
     const std::array rows{
         Row{{xOf(1000), middle}, 1, plain, startQ + 0.03},
@@ -350,17 +352,11 @@ TEST(EqWidgetHelp, NamesBothWidgets) {
 
 class EqDrawing : public EqWidgets {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
 
-    void drawView() {
-        canvas.begin();
-        view.draw(canvas.nvg(), 0);
-        canvas.end();
-    }
+    DrawingTheme theme;
+
+    void drawView() { canvas.draw(view); }
 
     // Two pixels a unit: the 1 and 1.5 wide strokes then cover whole pixels where the tests read them.
     Canvas canvas{320, 130, 2};

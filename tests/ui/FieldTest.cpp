@@ -6,6 +6,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/widgets/Display.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 #include "tests/ui/Probe.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
+using test::pointsIn;
 using test::Probe;
 using test::Rgba;
 
@@ -48,22 +51,18 @@ TEST(FieldLayout, FramesAndPanelsLetEveryClickThroughToTheControlsOnThem) {
 
 class FieldDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     /// The first and last column of the box with ink close to the colour.
     [[nodiscard]] std::pair<float, float> inkColumns(Rect box, std::uint32_t rgb) const {
         float left = 1e9f;
         float right = -1e9f;
-        for (float y = box.y; y < box.y + box.h; y += 0.5f) {
-            for (float x = box.x; x < box.x + box.w; x += 0.5f) {
-                if (distance(canvas.at(x, y), opaque(rgb)) <= 30) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
+        for (const Point p : pointsIn(box, 0.5f)) {
+            if (distance(canvas.at(p.x, p.y), opaque(rgb)) <= 30) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
             }
         }
         return {left, right};

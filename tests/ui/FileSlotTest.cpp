@@ -4,6 +4,7 @@
 #include "kit/ui/Palette.h"
 #include "kit/ui/View.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
+using test::pointsIn;
 using test::Rgba;
 
 constexpr std::uint32_t errorRed = 0xF7758C; // (247, 117, 140)
@@ -127,11 +130,9 @@ TEST_F(FileSlotFixture, HelpNamesTheLabelAndThePatterns) {
 /// Three pixels a unit, so that the strokes of the texts cover whole pixels.
 class FileSlotDrawing : public FileSlotFixture {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     std::vector<Rgba> frame(const std::string& name) { return frameOn(canvas, name); }
     std::vector<Rgba> frameOn(Canvas& target, const std::string& name) {
@@ -142,16 +143,7 @@ protected:
         return target.pixels();
     }
     /// Whether some pixel of the box lies within a few steps of the colour.
-    [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const {
-        for (float y = box.y; y < box.y + box.h; y += 1.0f / ratio) {
-            for (float x = box.x; x < box.x + box.w; x += 1.0f / ratio) {
-                if (distance(canvas.at(x, y), opaque(rgb)) <= 6) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
+    [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const { return test::shows(canvas, box, rgb, 6); }
     [[nodiscard]] Rect textArea() const {
         return {slotRect.x + 4, slotRect.y + 4, slotRect.w - 8, slotRect.h - 8};
     }
@@ -174,14 +166,9 @@ TEST_F(FileSlotDrawing, AnEmptySlotShowsItsLabelAndTheHintAfterIt) {
     frameOn(flat, "file-slot-empty-flat");
     const float labelEnd = slotRect.x + 8 + 31;
     const auto lit = [&flat, this](float from, float to) {
-        for (float x = from; x < to; ++x) {
-            for (float y = slotRect.y + 10; y < slotRect.y + 30; ++y) {
-                if (distance(flat.at(x, y), opaque(palette::panel)) > 40) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return std::ranges::any_of(pointsIn({from, slotRect.y + 10, to - from, 20}, 1), [&](Point p) {
+            return distance(flat.at(p.x, p.y), opaque(palette::panel)) > 40;
+        });
     };
     EXPECT_TRUE(lit(labelEnd - 6, labelEnd));
     EXPECT_FALSE(lit(labelEnd + 1, labelEnd + 8));

@@ -18,6 +18,8 @@ TEST(GlyphReplay, MapsTheUnitBoxIntoTheRectAndSkipsUnknownKinds) {
     const std::array commands{
         Command{CommandKind::Move, 0, 0},
         Command{CommandKind::Line, 1, 0.5f},
+        // A kind no table names, which the replay must skip; the enum's byte holds it well-defined.
+        // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange)
         Command{static_cast<CommandKind>(7), 0.5f, 0.5f},
         Command{CommandKind::Quadratic, 1, 1, 0.5f, 0},
         Command{CommandKind::Cubic, 0, 1, 0.25f, 0.5f, 0.75f, 0.25f},

@@ -8,6 +8,7 @@
 #include "kit/ui/Text.h"
 #include "kit/ui/View.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 #include "tests/ui/Probe.h"
 #include "tests/ui/UiProduct.h"
 
@@ -19,7 +20,9 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
+using test::pointsIn;
 using test::Probe;
 using test::Rgba;
 
@@ -116,11 +119,9 @@ TEST_F(HeaderPress, TheZoomButtonStepsThroughTheFourZoomsFromWhateverZoomItFinds
 
 class HeaderDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     void draw(Header& header, const std::string& name) {
         canvas.begin();
@@ -131,23 +132,22 @@ protected:
     /// The extent of the pixels in the box that differ from the background.
     [[nodiscard]] Rect ink(Rect box) const {
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-        for (float y = box.y; y < box.y + box.h; y += 0.5f) {
-            for (float x = box.x; x < box.x + box.w; x += 0.5f) {
-                if (distance(canvas.at(x, y), opaque(palette::background)) > 24) {
-                    left = std::min(left, x);
-                    right = std::max(right, x + 0.5f);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y + 0.5f);
-                }
+        for (const Point p : pointsIn(box, 0.5f)) {
+            if (distance(canvas.at(p.x, p.y), opaque(palette::background)) > 24) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x + 0.5f);
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y + 0.5f);
             }
         }
         return {left, top, right - left, bottom - top};
     }
     /// Whether the box holds the same pixels in the two frames.
     [[nodiscard]] bool same(const std::vector<Rgba>& a, const std::vector<Rgba>& b, Rect box) const {
+        const auto width = static_cast<std::size_t>(canvas.pixelWidth());
         for (int y = static_cast<int>(box.y * 2); y < static_cast<int>((box.y + box.h) * 2); ++y) {
             for (int x = static_cast<int>(box.x * 2); x < static_cast<int>((box.x + box.w) * 2); ++x) {
-                const auto i = static_cast<std::size_t>(y * canvas.pixelWidth() + x);
+                const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
                 if (!(a[i] == b[i])) {
                     return false;
                 }

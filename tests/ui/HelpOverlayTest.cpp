@@ -14,6 +14,7 @@ namespace {
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::pointsIn;
 using test::Probe;
 using test::Rgba;
 
@@ -40,9 +41,7 @@ protected:
     void TearDown() override { setCurrentTheme(findTheme("vunder")); }
 
     void frame(const std::string& name) {
-        canvas.begin();
-        view.draw(canvas.nvg(), 1.0 / 60);
-        canvas.end();
+        canvas.draw(view, 1.0 / 60);
         canvas.save(name);
     }
 
@@ -104,10 +103,8 @@ TEST_F(HelpOverlay, ACreditThatWouldRunIntoTheTitleAndVersionIsLeftToTheHeader) 
         cardX + 12 + labelWidth(canvas.nvg(), "Varlok FX") + 8 + labelWidth(canvas.nvg(), "0.9.0");
     ASSERT_GT(taken + 8 + labelWidth(canvas.nvg(), "ZENTU audio tools"), cardX + 270 - 12)
         << "the credit cannot fit";
-    for (float y = 64 + 12; y < 64 + 12 + 11; ++y) {
-        for (float x = taken + 3; x < cardX + 270 - 12; ++x) {
-            EXPECT_LE(distance(canvas.at(x, y), opaque(palette::panel)), 3) << x << ", " << y;
-        }
+    for (const Point p : pointsIn({taken + 3, 64 + 12, cardX + 270 - 12 - (taken + 3), 11}, 1)) {
+        EXPECT_LE(distance(canvas.at(p.x, p.y), opaque(palette::panel)), 3) << p.x << ", " << p.y;
     }
 }
 
@@ -140,9 +137,7 @@ TEST(PayloadLabel, FollowsThePointerAsAKeyOnceTheDragLeavesItsSource) {
     source.offers = DragPayload{"modulation", 0, "LFO 1"};
     view.press({20, 110}, {}, false);
     view.motion({200, 150}, {});
-    canvas.begin();
-    view.draw(canvas.nvg(), 1.0 / 60);
-    canvas.end();
+    canvas.draw(view, 1.0 / 60);
     canvas.save("payload-drag");
     // The key's face, in the accent, at (x + 8, y - 32).
     EXPECT_LE(distance(canvas.at(214, 124), opaque(findTheme("ambro").accent)), 2);

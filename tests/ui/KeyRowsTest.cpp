@@ -6,6 +6,7 @@
 #include "kit/ui/View.h"
 #include "tests/kit/TestProduct.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 #include "tests/ui/EditLog.h"
 
 #include <array>
@@ -19,7 +20,7 @@ namespace {
 
 using test::balanced;
 using test::Canvas;
-using test::distance;
+using test::DrawingTheme;
 using test::kinds;
 using test::opaque;
 using test::takeEdits;
@@ -93,8 +94,8 @@ TEST_F(KeyRowTest, AGapPressDoesNothingAndItsHalvesBelongToTheNeighboursForHelp)
     EXPECT_EQ(row.entries[0].label, "Fuzz");
     EXPECT_EQ(row.entries[1].label, "Bend");
     struct Row {
-        float x;
-        const char* help;
+        float x{};
+        const char* help{};
         std::optional<std::uint32_t> param;
     };
     const std::array rows{
@@ -104,10 +105,10 @@ TEST_F(KeyRowTest, AGapPressDoesNothingAndItsHalvesBelongToTheNeighboursForHelp)
     };
     for (const Row& r : rows) {
         view.motion({r.x, 10}, plain);
-        EXPECT_EQ(row.help()->title, r.help) << r.x;
+        EXPECT_EQ(row.help().value().title, r.help) << r.x;
         EXPECT_EQ(view.paramAt({r.x, 10}), r.param) << r.x;
     }
-    EXPECT_EQ(row.help()->body, "Crushes it.");
+    EXPECT_EQ(row.help().value().body, "Crushes it.");
 
     for (const float x : {70.0f, 73.0f, 74.0f, 77.0f}) {
         click({x, 10});
@@ -187,11 +188,11 @@ TEST_F(KeyRowTest, ATabsLabelSelectsItAndATabWithoutParametersSelectsAnywhere) {
     EXPECT_TRUE(tabs.isOn(1)) << "a tab without parameters is lit while selected";
 
     view.motion({210, 16}, plain);
-    EXPECT_EQ(tabs.help()->title, "Page");
-    EXPECT_EQ(tabs.help()->body, "The page.");
+    EXPECT_EQ(tabs.help().value().title, "Page");
+    EXPECT_EQ(tabs.help().value().body, "The page.");
     EXPECT_FALSE(tabs.paramUnderPointer());
     view.motion({100, 16}, plain);
-    EXPECT_EQ(tabs.help()->title, "Drive");
+    EXPECT_EQ(tabs.help().value().title, "Drive");
     EXPECT_EQ(tabs.paramUnderPointer(), std::optional<std::uint32_t>(Fuzz));
 }
 
@@ -199,15 +200,14 @@ TEST_F(KeyRowTest, ATabsLabelSelectsItAndATabWithoutParametersSelectsAnywhere) {
 
 class KeyRowDrawing : public KeyRowTest {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     /// Draws the view and measures the labels in the same frame, at the canvas's pixel ratio.
     std::vector<float> drawAndMeasure(const char* shot, const std::vector<std::string>& labels) {
         std::vector<float> widths;
+        widths.reserve(labels.size());
         canvas.begin();
         view.draw(canvas.nvg(), 0);
         for (const std::string& label : labels) {

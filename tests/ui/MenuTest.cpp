@@ -13,6 +13,7 @@ namespace {
 using test::Canvas;
 using test::distance;
 using test::opaque;
+using test::pointsIn;
 
 class PopupMenu : public ::testing::Test {
 protected:
@@ -110,10 +111,12 @@ TEST_F(PopupMenu, ASubmenuStaysOpenWhileThePointerGoesOntoIt) {
 TEST_F(PopupMenu, AnActionThatOpensAnotherMenuReplacesItSafely) {
     View view{900, 600};
     int chosen = 0;
-    view.openMenu({MenuItem::action(
-                      "Open another",
-                      [&] { view.openMenu({MenuItem::action("Second", [&] { chosen = 2; })}, {300, 300}); })},
-                  {100, 100});
+    view.openMenu(
+        {MenuItem::action("Open another",
+                          [&] {
+                              view.openMenu({MenuItem::action("Second", [&] { chosen = 2; })}, {300, 300});
+                          })},
+        {100, 100});
     view.menu()->layout(canvas.nvg());
     const Menu* first = view.menu();
     view.press(rowCentre(*first, 0, 0), {}, false);
@@ -142,16 +145,16 @@ TEST_F(PopupMenu, ACheckLevelIndentsItsLabelsAndHighlightsTheHoveredRow) {
     // The first column where a row's label shows in bright text or the theme's text colour.
     const auto labelStart = [&](const Menu& menu, std::size_t item) {
         const Rect row = menu.levels()[0].itemRects[item];
-        for (float x = row.x + 4; x < row.x + row.w; x += 1) { // past the accent bar
-            for (float y = row.y + 6; y < row.y + row.h - 6; y += 1) {
-                const auto c = canvas.at(x, y);
-                if (distance(c, opaque(palette::brightText)) < 80 ||
-                    distance(c, opaque(findTheme("ambro").text)) < 80) {
-                    return x - menu.levels()[0].rect.x;
-                }
+        float first = 1e9f;
+        for (const Point p :
+             pointsIn({row.x + 4, row.y + 6, row.w - 4, row.h - 12}, 1)) { // past the accent bar
+            const auto c = canvas.at(p.x, p.y);
+            if (distance(c, opaque(palette::brightText)) < 80 ||
+                distance(c, opaque(findTheme("ambro").text)) < 80) {
+                first = std::min(first, p.x);
             }
         }
-        return -1.0f;
+        return first == 1e9f ? -1.0f : first - menu.levels()[0].rect.x;
     };
     EXPECT_NEAR(labelStart(plain, 0), 16, 1.5);
     EXPECT_NEAR(labelStart(checks, 1), 32, 1.5);

@@ -8,6 +8,7 @@
 #include "kit/ui/widgets/Display.h"
 #include "kit/ui/widgets/MeterScale.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +20,9 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
+using test::pointsIn;
 using test::Rgba;
 
 constexpr double frame = 1.0 / 64; // a power of two: the ticks add up exactly
@@ -51,7 +54,8 @@ TEST(MeterLayout, FitsItsSegmentsIntoAHeightAndKeepsThemAtLeastOneUnitHigh) {
         EXPECT_EQ(fitted.compact, row.compact);
     }
     // Whatever the height, a fitted panel with segments above the minimum fits into it.
-    for (float height = 88; height < 600; height += 7) {
+    for (int whole = 88; whole < 600; whole += 7) {
+        const auto height = static_cast<float>(whole);
         const Meter::Layout fitted = Meter::Layout::fit({.segments = 24}, height);
         EXPECT_LE(fitted.panelHeight(), height) << height;
         EXPECT_GT(fitted.panelHeight() + 24, height) << height; // and leaves less than a segment pitch
@@ -158,11 +162,9 @@ constexpr std::uint32_t over = 0xF7758C;
 
 class MeterDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     /// Draws the widgets on a Display, as the output page lays them out.
     void draw(std::initializer_list<Widget*> widgets, const std::string& name) {
@@ -190,12 +192,10 @@ protected:
     [[nodiscard]] std::pair<float, float> inkRows(Rect box, std::uint32_t rgb, int tolerance) const {
         float top = 1e9f;
         float bottom = -1e9f;
-        for (float y = box.y; y < box.y + box.h; y += 0.5f) {
-            for (float x = box.x; x < box.x + box.w; x += 0.5f) {
-                if (distance(canvas.at(x, y), opaque(rgb)) <= tolerance) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+        for (const Point p : pointsIn(box, 0.5f)) {
+            if (distance(canvas.at(p.x, p.y), opaque(rgb)) <= tolerance) {
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y);
             }
         }
         return {top, bottom};
@@ -280,7 +280,9 @@ TEST_F(MeterDrawing, TheNumberShowsTheHeldPeakInItsColourAndTheLabelGoesBelow) {
         std::vector<Rgba> rows;
         for (int y = static_cast<int>(y0 * 2); y < static_cast<int>(y1 * 2); ++y) {
             for (int x = 0; x < canvas.pixelWidth(); ++x) {
-                rows.push_back(pixels[static_cast<std::size_t>(y * canvas.pixelWidth() + x)]);
+                rows.push_back(
+                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pixelWidth()) +
+                           static_cast<std::size_t>(x)]);
             }
         }
         return rows;

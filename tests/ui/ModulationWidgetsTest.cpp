@@ -1,12 +1,16 @@
 #include "kit/dsp/Modulation.h"
 #include "kit/dsp/ModulationParams.h"
 #include "kit/ui/Colour.h"
+#include "kit/ui/Draw.h"
+#include "kit/ui/Fonts.h"
 #include "kit/ui/Palette.h"
+#include "kit/ui/Text.h"
 #include "kit/ui/View.h"
 #include "kit/ui/widgets/ModMatrixList.h"
 #include "kit/ui/widgets/ModSourceKey.h"
 #include "kit/ui/widgets/ModulationArc.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 #include "tests/ui/UiProduct.h"
 
 #include <array>
@@ -22,7 +26,9 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
+using test::pointsIn;
 using test::Rgba;
 using test::UiParam;
 
@@ -325,9 +331,9 @@ TEST_F(ModulationWidgets, SourceKeysOfferTheirSourceAndSayWhatItDoes) {
 TEST_F(ModulationWidgets, AMacroKeyReadsItsNameAndFollowsRenames) {
     ModSourceKey& key = view.add<ModSourceKey>(*plugin, Rect{0, 0, 100, 24}, ModSourceKey::Macro{2});
     EXPECT_EQ(key.label(), "M3");
-    EXPECT_EQ(key.help()->title, "Macro 3");
-    EXPECT_EQ(key.help()->body.rfind("Drag it onto a knob to link that knob to the macro:", 0), 0u);
-    EXPECT_EQ(key.dragPayload()->index, 102);
+    EXPECT_EQ(key.help().value().title, "Macro 3");
+    EXPECT_EQ(key.help().value().body.rfind("Drag it onto a knob to link that knob to the macro:", 0), 0u);
+    EXPECT_EQ(key.dragPayload().value().index, 102);
     EXPECT_FALSE(key.animating());
 
     plugin->engine.setMacroName(2, "Drive");
@@ -335,8 +341,8 @@ TEST_F(ModulationWidgets, AMacroKeyReadsItsNameAndFollowsRenames) {
     key.tick(0.016);
     EXPECT_FALSE(key.animating());
     EXPECT_EQ(key.label(), "Drive");
-    EXPECT_EQ(key.dragPayload()->label, "Drive");
-    EXPECT_EQ(key.help()->title, "Macro 3: Drive");
+    EXPECT_EQ(key.dragPayload().value().label, "Drive");
+    EXPECT_EQ(key.help().value().title, "Macro 3: Drive");
 
     // Its LED lights while the macro is turned up at all.
     plugin->setParam(firstMod + Macro3, 0.01);
@@ -348,7 +354,7 @@ TEST_F(ModulationWidgets, AMacroKeyReadsItsNameAndFollowsRenames) {
     EXPECT_FALSE(key.active());
 
     // Dropped on a knob's parameter, it links that parameter from 0 to 0.5.
-    plugin->dropModulation(UiParam::Cutoff, *key.dragPayload());
+    plugin->dropModulation(UiParam::Cutoff, key.dragPayload().value());
     ASSERT_EQ(matrix().linkCount, 1u);
     EXPECT_EQ(matrix().links[0].macro, 2);
 }
@@ -399,16 +405,10 @@ TEST(ModulationWithoutEngine, EveryWidgetIsInert) {
 
 class ModulationDrawing : public ModulationWidgets {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
-    void drawView() {
-        canvas.begin();
-        view.draw(canvas.nvg(), 0);
-        canvas.end();
-    }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
+    void drawView() { canvas.draw(view); }
     [[nodiscard]] bool blank() const {
         for (const Rgba& pixel : canvas.pixels()) {
             if (pixel != opaque(palette::background)) {
@@ -420,10 +420,8 @@ protected:
     /// The pixel of the box nearest to the colour.
     [[nodiscard]] int nearest(Rect box, Rgba colour) const {
         int best = 255;
-        for (float y = box.y; y < box.y + box.h; y += 0.5f) {
-            for (float x = box.x; x < box.x + box.w; x += 0.5f) {
-                best = std::min(best, distance(canvas.at(x, y), colour));
-            }
+        for (const Point p : pointsIn(box, 0.5f)) {
+            best = std::min(best, distance(canvas.at(p.x, p.y), colour));
         }
         return best;
     }
@@ -476,6 +474,35 @@ TEST_F(ModulationDrawing, RowsShowTheAmountFromTheBarsMiddle) {
     EXPECT_LE(distance(canvas.at(rows[0].curve.x + 3, y0 - 8), opaque(palette::keyIdle)), 2);
     EXPECT_EQ(canvas.at(rows[1].curve.x + 3, y1 - 8), opaque(palette::panel));
     EXPECT_LE(distance(canvas.at(rows[1].remove.x + 3, y1 - 8), opaque(palette::keyIdle)), 2);
+}
+
+TEST_F(ModulationDrawing, ATargetNamesFirstLetterIsWholeAtAFractionalZoom) {
+    // At 0.75 pixels a unit a name mostly starts inside a pixel; a clip that began there cut its round first
+    // letter. The row's name must show as the same text drawn with no clip at all.
+    matrix().addRoute(route(ModSource::Lfo1, UiParam::Cutoff, 0.25f));
+    constexpr float zoom = 0.75f;
+    Canvas listed{440, 200, zoom};
+    Canvas unclipped{440, 200, zoom};
+    for (const float left : {20.0f, 20.5f, 21.0f, 21.6f}) {
+        view.clear(800, 500);
+        const ModMatrixList::Row row =
+            view.add<ModMatrixList>(*plugin, Rect{left, 40, 400, 60}).shownRows().at(0);
+        listed.draw(view);
+        const float nameLeft = row.row.x + 80; // where the list sets its names
+        unclipped.begin();
+        fillRoundedRect(unclipped.nvg(), row.row, 3, themeColour(palette::panel));
+        drawText(unclipped.nvg(), nameLeft, row.row.y + row.row.h / 2, "Cutoff", fonts::mono, 12,
+                 themeColour(palette::brightText), NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+        unclipped.end();
+        int worst = 0;
+        for (int y = 0; y < listed.pixelHeight(); ++y) {
+            for (auto x = static_cast<int>((nameLeft - 3) * zoom);
+                 x < static_cast<int>((nameLeft + 8) * zoom); ++x) {
+                worst = std::max(worst, distance(listed.pixel(x, y), unclipped.pixel(x, y)));
+            }
+        }
+        EXPECT_LE(worst, 2) << "list at " << left;
+    }
 }
 
 TEST_F(ModulationDrawing, AnEmptyListInvitesADropAndNoEngineDrawsNothing) {

@@ -28,18 +28,26 @@ using test::Canvas;
 using test::distance;
 using test::opaque;
 using test::Rgba;
-using test::UiParam;
 
-const std::vector<FactoryPreset> plainPresets{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
-                                              {"Beta", "Kick", "kit-state 1\ngain=2\n"},
-                                              {"Gamma", "Bass", "kit-state 1\ngain=3\n"}};
+const std::vector<FactoryPreset>& plainPresets() {
+    static const std::vector<FactoryPreset> presets{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
+                                                    {"Beta", "Kick", "kit-state 1\ngain=2\n"},
+                                                    {"Gamma", "Bass", "kit-state 1\ngain=3\n"}};
+    return presets;
+}
 // The middle one is no state text, so it cannot be loaded.
-const std::vector<FactoryPreset> brokenPresets{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
-                                               {"Broken", "Kick", "not a state"},
-                                               {"Gamma", "Bass", "kit-state 1\ngain=3\n"}};
-const std::vector<FactoryPreset> lonePreset{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
-                                            {"Broken", "Kick", "not a state"},
-                                            {"Broken 2", "Kick", "neither"}};
+const std::vector<FactoryPreset>& brokenPresets() {
+    static const std::vector<FactoryPreset> presets{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
+                                                    {"Broken", "Kick", "not a state"},
+                                                    {"Gamma", "Bass", "kit-state 1\ngain=3\n"}};
+    return presets;
+}
+const std::vector<FactoryPreset>& lonePreset() {
+    static const std::vector<FactoryPreset> presets{{"Alpha", "Kick", "kit-state 1\ngain=1\n"},
+                                                    {"Broken", "Kick", "not a state"},
+                                                    {"Broken 2", "Kick", "neither"}};
+    return presets;
+}
 
 /// The shared test product with factory presets and, when asked, Dice and Mutate (which always change
 /// something, so that each makes an undo step).
@@ -51,7 +59,7 @@ public:
     void randomize(std::uint32_t) override { params().setValue(test::Gain, params().value(test::Gain) + 1); }
     void mutate(std::uint32_t) override { params().setValue(test::Pan, params().value(test::Pan) + 0.1); }
 
-    std::vector<FactoryPreset> factory = plainPresets;
+    std::vector<FactoryPreset> factory = plainPresets();
     bool random = true;
 };
 
@@ -93,20 +101,14 @@ protected:
     }
 
     /// A fresh product and bar, with no current preset and no history.
-    void remake(std::vector<FactoryPreset> presets = plainPresets, bool random = true) {
+    void remake(std::vector<FactoryPreset> presets = plainPresets(), bool random = true) {
         view.clear(1200, 700);
         plugin = std::make_unique<PresetProduct>(host.get());
         plugin->factory = std::move(presets);
         plugin->random = random;
         bar = &view.add<PresetBar>(*plugin, view, barRect, browser);
     }
-    /// A click as the window makes it: one edit transaction from press to release.
-    void click(Point at, bool doubleClick = false) {
-        plugin->beginEdit();
-        view.press(at, {}, doubleClick);
-        view.release();
-        plugin->endAllEdits();
-    }
+    void click(Point at, bool doubleClick = false) { test::clickInOneEdit(view, *plugin, at, doubleClick); }
     [[nodiscard]] std::size_t undoSteps() const { return plugin->history().undoSteps().size(); }
 
     fs::path folder =
@@ -128,16 +130,16 @@ TEST_F(PresetBarFixture, ArrowsStepWrapAndPassOverPresetsThatCannotBeLoaded) {
         const char* expected;
     };
     const std::array rows{
-        Row{&plainPresets, "", Key::Next, "Alpha"},     // from nowhere forwards to the first
-        Row{&plainPresets, "", Key::Previous, "Gamma"}, // and backwards to the last
-        Row{&plainPresets, "Alpha", Key::Next, "Beta"},
-        Row{&plainPresets, "Beta", Key::Previous, "Alpha"},
-        Row{&plainPresets, "Gamma", Key::Next, "Alpha"}, // wrapping at both ends
-        Row{&plainPresets, "Alpha", Key::Previous, "Gamma"},
-        Row{&brokenPresets, "Alpha", Key::Next, "Gamma"}, // one that cannot be loaded is passed over
-        Row{&brokenPresets, "Gamma", Key::Previous, "Alpha"},
-        Row{&lonePreset, "Alpha", Key::Next, "Alpha"}, // none other loads: nothing changes
-        Row{&lonePreset, "", Key::Previous, "Alpha"},
+        Row{&plainPresets(), "", Key::Next, "Alpha"},     // from nowhere forwards to the first
+        Row{&plainPresets(), "", Key::Previous, "Gamma"}, // and backwards to the last
+        Row{&plainPresets(), "Alpha", Key::Next, "Beta"},
+        Row{&plainPresets(), "Beta", Key::Previous, "Alpha"},
+        Row{&plainPresets(), "Gamma", Key::Next, "Alpha"}, // wrapping at both ends
+        Row{&plainPresets(), "Alpha", Key::Previous, "Gamma"},
+        Row{&brokenPresets(), "Alpha", Key::Next, "Gamma"}, // one that cannot be loaded is passed over
+        Row{&brokenPresets(), "Gamma", Key::Previous, "Alpha"},
+        Row{&lonePreset(), "Alpha", Key::Next, "Alpha"}, // none other loads: nothing changes
+        Row{&lonePreset(), "", Key::Previous, "Alpha"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "from '" << row.start << "' "
@@ -264,8 +266,8 @@ TEST_F(PresetBarFixture, WithoutDiceTheKeysMoveRightAndTheNameGrows) {
     EXPECT_TRUE(view.textEntryOpen());
     view.key(KeyCommand::Cancel);
 
-    remake(plainPresets, false);
-    EXPECT_EQ(bar->help()->body, common);
+    remake(plainPresets(), false);
+    EXPECT_EQ(bar->help().value().body, common);
     click({700, keyY}); // now in the grown name field
     EXPECT_FALSE(view.textEntryOpen());
     EXPECT_TRUE(browser.open);
@@ -320,34 +322,20 @@ protected:
     /// The pixel of the box that differs most from the colour: in a field or on a key, the fullest ink.
     [[nodiscard]] Rgba farthestFrom(Rect box, std::uint32_t rgb) const {
         Rgba farthest = opaque(rgb);
-        for (float y = box.y; y < box.y + box.h; y += 1.0f / ratio) {
-            for (float x = box.x; x < box.x + box.w; x += 1.0f / ratio) {
-                const Rgba c = at(x, y);
-                if (distance(c, opaque(rgb)) > distance(farthest, opaque(rgb))) {
-                    farthest = c;
-                }
+        for (const Rgba& c : pixelsOf(box)) {
+            if (distance(c, opaque(rgb)) > distance(farthest, opaque(rgb))) {
+                farthest = c;
             }
         }
         return farthest;
     }
     /// Whether some pixel of the box lies within a few steps of the colour.
     [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const {
-        for (const Rgba& c : pixelsOf(box)) {
-            if (distance(c, opaque(rgb)) <= 3) {
-                return true;
-            }
-        }
-        return false;
+        return test::shows(canvas, onCanvas(box), rgb, 3);
     }
-    [[nodiscard]] std::vector<Rgba> pixelsOf(Rect box) const {
-        std::vector<Rgba> pixels;
-        for (float y = box.y; y < box.y + box.h; y += 1.0f / ratio) {
-            for (float x = box.x; x < box.x + box.w; x += 1.0f / ratio) {
-                pixels.push_back(at(x, y));
-            }
-        }
-        return pixels;
-    }
+    [[nodiscard]] std::vector<Rgba> pixelsOf(Rect box) const { return canvas.pixelsIn(onCanvas(box)); }
+    /// Where a box of the editor lies on the canvas.
+    [[nodiscard]] Rect onCanvas(Rect box) const { return {box.x - shownFrom, box.y, box.w, box.h}; }
 
     const Theme& ambro = findTheme("ambro");
     // The name's text, clear of the triangle at the field's right end.

@@ -92,20 +92,15 @@ protected:
     }
     /// A point on the name of the row, in the first columns shown.
     [[nodiscard]] Point rowPoint(std::size_t row, float shownFrom = 0) const {
-        const float column = static_cast<float>(row / 11) - shownFrom;
+        const std::size_t columnIndex = row / 11; // eleven rows a column
+        const float column = static_cast<float>(columnIndex) - shownFrom;
         return {left + columnWidth * column + 60, listTop + 24 * static_cast<float>(row % 11) + 12};
     }
     [[nodiscard]] Point starPoint(std::size_t row) const {
         const Point name = rowPoint(row);
         return {name.x - 60 + 10, name.y};
     }
-    /// A click as the window makes it: one edit transaction from press to release.
-    void click(Point at) {
-        plugin->beginEdit();
-        view.press(at, {}, false);
-        view.release();
-        plugin->endAllEdits();
-    }
+    void click(Point at) { test::clickInOneEdit(view, *plugin, at); }
     [[nodiscard]] std::size_t undoSteps() const { return plugin->history().undoSteps().size(); }
 
     fs::path folder =
@@ -334,23 +329,8 @@ protected:
         target.end();
         target.save(name);
     }
-    [[nodiscard]] std::vector<Rgba> pixelsOf(Rect box) const {
-        std::vector<Rgba> pixels;
-        for (float y = box.y; y < box.y + box.h; y += 1.0f / ratio) {
-            for (float x = box.x; x < box.x + box.w; x += 1.0f / ratio) {
-                pixels.push_back(canvas.at(x, y));
-            }
-        }
-        return pixels;
-    }
-    [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const {
-        for (const Rgba& c : pixelsOf(box)) {
-            if (distance(c, opaque(rgb)) <= 3) {
-                return true;
-            }
-        }
-        return false;
-    }
+    [[nodiscard]] std::vector<Rgba> pixelsOf(Rect box) const { return canvas.pixelsIn(box); }
+    [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const { return test::shows(canvas, box, rgb, 3); }
 
     const Theme& ambro = findTheme("ambro");
     static constexpr float ratio = 1.25f;

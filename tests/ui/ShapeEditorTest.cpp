@@ -6,6 +6,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/widgets/ShapeKeys.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::over;
 using test::Rgba;
@@ -155,8 +157,8 @@ TEST_F(ShapeEditing, ASlowFreehandStrokeLastsTheWholeWidth) {
     // One unit at a time across 400 units: the stroke must not run out of points on the way.
     freehand = true;
     view.press(at(0.01f, 0.3f), {}, false);
-    for (float x = editorRect.x + 5; x < editorRect.x + editorRect.w - 4; x += 1) {
-        view.motion({x, at(0, 0.3f).y}, {});
+    for (int x = 5; static_cast<float>(x) < editorRect.w - 4; ++x) {
+        view.motion({editorRect.x + static_cast<float>(x), at(0, 0.3f).y}, {});
     }
     view.release();
     EXPECT_LE(shape.pointCount, Shape::maxPoints);
@@ -200,17 +202,11 @@ TEST_F(ShapeEditing, TheKeysChooseTheModeAndHalveOrDoubleTheSteps) {
 
 class ShapeDrawing : public ShapeEditing {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
 
-    void frame() {
-        canvas.begin();
-        view.draw(canvas.nvg(), 0);
-        canvas.end();
-    }
+    DrawingTheme theme;
+
+    void frame() { canvas.draw(view); }
 
     Canvas canvas{600, 300};
 };

@@ -6,6 +6,7 @@
 #include "kit/ui/widgets/StageChooser.h"
 #include "kit/ui/widgets/StageControls.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <array>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::Rgba;
 
@@ -66,9 +68,7 @@ protected:
     /// One editor frame: the off-screen pass, then the view drawn into the canvas.
     void frame(double dt, float scale = 1) {
         view.prepare(canvas.nvg(), scale, dt);
-        canvas.begin();
-        view.draw(canvas.nvg(), dt);
-        canvas.end();
+        canvas.draw(view, dt);
     }
 
     Canvas canvas{200, 100};
@@ -178,7 +178,7 @@ TEST_F(StageWidgets, AStageLetsThePointerThroughButHasHelp) {
     Stage& stage = view.add<Stage>(view, stageRect, settings);
     EXPECT_EQ(view.widgetAt(inside), nullptr);
     EXPECT_EQ(view.helpWidgetAt(inside), &stage);
-    EXPECT_EQ(stage.help()->title, "Stage");
+    EXPECT_EQ(stage.help().value().title, "Stage");
 }
 
 TEST_F(StageWidgets, EachPressGoesOneStepOnFromTheNearestStep) {
@@ -196,8 +196,8 @@ TEST_F(StageWidgets, EachPressGoesOneStepOnFromTheNearestStep) {
 
     struct Row {
         Point button;
-        float from;
-        float to;
+        float from{};
+        float to{};
     };
     const std::array rows{
         Row{glow, 0.5f, 1},   Row{glow, 1, 0},          Row{glow, 0, 0.5f},      Row{glow, 0.25f, 0.5f},
@@ -230,6 +230,7 @@ TEST_F(StageWidgets, AChooserShowsItsViewLargeWhenPressed) {
     view.release();
     EXPECT_EQ(presses, 1);
     const std::optional<Help> help = view.helpWidgetAt({200, 80})->help();
+    ASSERT_TRUE(help);
     EXPECT_EQ(help->title, "Spectrum");
     EXPECT_EQ(help->body, "The input and output spectra. Click to show it large.");
 }
@@ -238,17 +239,11 @@ TEST_F(StageWidgets, AChooserShowsItsViewLargeWhenPressed) {
 
 class StageControlsDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
 
-    void frame() {
-        canvas.begin();
-        view.draw(canvas.nvg(), 0);
-        canvas.end();
-    }
+    DrawingTheme theme;
+
+    void frame() { canvas.draw(view); }
 
     Canvas canvas{260, 60};
     View view{260, 60};

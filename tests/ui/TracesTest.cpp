@@ -7,6 +7,7 @@
 #include "kit/ui/widgets/TransferTrace.h"
 #include "kit/ui/widgets/WaveformTrace.h"
 #include "tests/ui/Canvas.h"
+#include "tests/ui/DrawingTheme.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,7 @@ namespace {
 
 using test::Canvas;
 using test::distance;
+using test::DrawingTheme;
 using test::opaque;
 using test::over;
 using test::Rgba;
@@ -332,7 +334,7 @@ TEST_F(Traces, TransferPlotPointsSpanThePlotAreaAndStayInIt) {
     // The plot area of (10, 20, 212, 112) is (16, 26, 200, 100).
     const Rect rect{10, 20, 212, 112};
     struct Row {
-        float x, y;
+        float x{}, y{};
         Point expected;
     };
     const std::array rows{
@@ -389,11 +391,9 @@ TEST_F(Traces, ATransferTraceRidesTheNewestSamplesThroughItsInput) {
 
 class TraceDrawing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KIT_REQUIRE_CANVAS(canvas);
-        setCurrentTheme(findTheme("ambro"));
-    }
-    void TearDown() override { setCurrentTheme(findTheme("vunder")); }
+    void SetUp() override { KIT_REQUIRE_CANVAS(canvas); }
+
+    DrawingTheme theme;
 
     Canvas canvas{360, 120};
     std::unique_ptr<Source> source = std::make_unique<Source>();

@@ -5,6 +5,7 @@
 
 #include "kit/Plugin.h"
 #include "kit/Theme.h"
+#include "kit/ui/View.h"
 #include "tests/kit/TestProduct.h"
 
 #include <array>
@@ -68,6 +69,14 @@ public:
     ViewSize defaultViewSize() const override { return {800, 500}; }
     void buildView(View&) override {}
 };
+
+/// A click as the window makes it: one edit transaction from press to release.
+inline void clickInOneEdit(View& view, Plugin& plugin, Point at, bool doubleClick = false) {
+    plugin.beginEdit();
+    view.press(at, {}, doubleClick);
+    view.release();
+    plugin.endAllEdits();
+}
 
 /// A product on a recording host. Heap-made: products may be large, and Windows threads have 1 MB stacks.
 struct UiFixture {

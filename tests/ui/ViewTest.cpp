@@ -23,7 +23,7 @@ protected:
 TEST_F(ViewRouting, HitTestsTakeLeftAndTopEdgesAndTheLastWidgetAdded) {
     struct Row {
         Point at;
-        const Widget* expected;
+        const Widget* expected{};
     };
     const std::array rows{
         Row{{10, 10}, &back},     // left and top edges are inside

@@ -1,29 +1,15 @@
 // varlok-host through a module's VST3 entry points beside its CLAP entry: the same take gives the same
 // samples, and a state saved through one loads through the other.
 
+#include "tests/host/CliRun.h"
 #include "tests/host/ModulePath.h"
-#include "tools/host/Commands.h"
 #include "tools/host/Files.h"
 #include "tools/host/WavFile.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace testhost {
 namespace {
-
-struct Outcome {
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::uint8_t> bytesOf(const std::string& file) {
     auto bytes = readBytes(pathFromUtf8(file));
@@ -134,8 +120,9 @@ TEST_F(Vst3Cli, InfoShowsWhatAVst3HostSees) {
     ASSERT_EQ(info.code, 0) << info.err;
     const std::string expected[]{
         "module " + bundle + ": 1 class by Zentu\n",
-        "class 788add82-3d4d-51a3-8393-970e067f804e: \"Fixture\" (Audio Module Class, Fx) by Zentu, version "
-        "0.9.0, VST 3.7.13\n",
+        std::string(
+            "class 788add82-3d4d-51a3-8393-970e067f804e: \"Fixture\" (Audio Module Class, Fx) by Zentu, ") +
+            "version 0.9.0, VST 3.7.13\n",
         "  audio inputs: 2\n",
         ", 2 channels, main\n",
         ", 2 channels, aux\n",

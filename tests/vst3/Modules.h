@@ -25,7 +25,9 @@ inline constexpr ModuleCase moduleCases[]{
 };
 
 /// How a test's name shows the module.
-inline void PrintTo(const ModuleCase& module, std::ostream* out) { *out << module.file; }
+inline void PrintTo(const ModuleCase& module, std::ostream* out) {
+    *out << module.file;
+}
 
 inline std::string caseName(const ModuleCase& module) {
     std::string name;

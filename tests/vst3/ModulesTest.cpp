@@ -149,7 +149,8 @@ TEST_P(BothEntries, MirrorTheClapPortsAndParameters) {
             ASSERT_TRUE(back && typed) << *text;
             EXPECT_EQ(*back, vst3->toNormalised(v.param_id, *typed)) << *text;
         }
-        EXPECT_EQ(vst3->normalised(v.param_id), vst3->toNormalised(v.param_id, *clap->paramValue(c.id)));
+        EXPECT_EQ(vst3->normalised(v.param_id),
+                  vst3->toNormalised(v.param_id, clap->paramValue(c.id).value()));
     }
 }
 
@@ -233,7 +234,7 @@ TEST_P(BothEntries, RenderTheSameSamples) {
         // Both plug-ins ended where they heard the same values.
         for (const v3_param_info& info : vst3->params()) {
             EXPECT_EQ(vst3->normalised(info.param_id),
-                      vst3->toNormalised(info.param_id, *clap->paramValue(info.param_id)))
+                      vst3->toNormalised(info.param_id, clap->paramValue(info.param_id).value()))
                 << paramTitle(info);
         }
     }

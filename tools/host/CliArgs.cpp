@@ -332,7 +332,7 @@ kit::Result<CliOptions> parseCli(std::span<const std::string> args) {
             if (!seconds || !(*seconds >= 0) || !std::isfinite(*seconds)) {
                 return kit::failure("--seconds wants a number of 0 or more, not \"" + value + "\"");
             }
-            options.seconds = *seconds;
+            options.seconds = seconds;
         } else if (name == "--frames") {
             options.frames = parseWhole(value, 0, std::int64_t{1} << 40);
             if (!options.frames) {

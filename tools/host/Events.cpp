@@ -1,29 +1,10 @@
 #include "tools/host/Events.h"
 
+#include "tools/host/EventRecords.h"
+
 #include <cstring>
 
 namespace testhost {
-namespace {
-
-template <class T> T withHeader(std::uint32_t time, std::uint16_t type) {
-    T event{};
-    event.header = {
-        .size = sizeof(T), .time = time, .space_id = CLAP_CORE_EVENT_SPACE_ID, .type = type, .flags = 0};
-    return event;
-}
-
-clap_event_note note(std::uint32_t time, std::uint16_t type, std::int16_t key, double velocity,
-                     std::int16_t channel, std::int32_t noteId, std::int16_t port) {
-    auto event = withHeader<clap_event_note>(time, type);
-    event.note_id = noteId;
-    event.port_index = port;
-    event.channel = channel;
-    event.key = key;
-    event.velocity = velocity;
-    return event;
-}
-
-} // namespace
 
 EventList::EventList() {
     bind();
@@ -69,12 +50,12 @@ void EventList::push(const clap_event_header& header) {
 
 void EventList::noteOn(std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel,
                        std::int32_t noteId, std::int16_t port) {
-    push(note(time, CLAP_EVENT_NOTE_ON, key, velocity, channel, noteId, port).header);
+    push(noteEvent(time, true, key, velocity, channel, noteId, port).header);
 }
 
 void EventList::noteOff(std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel,
                         std::int32_t noteId, std::int16_t port) {
-    push(note(time, CLAP_EVENT_NOTE_OFF, key, velocity, channel, noteId, port).header);
+    push(noteEvent(time, false, key, velocity, channel, noteId, port).header);
 }
 
 void EventList::midi(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
@@ -88,14 +69,7 @@ void EventList::midi(std::uint32_t time, std::uint8_t status, std::uint8_t data1
 }
 
 void EventList::paramValue(std::uint32_t time, clap_id paramId, double value) {
-    auto event = withHeader<clap_event_param_value>(time, CLAP_EVENT_PARAM_VALUE);
-    event.param_id = paramId;
-    event.note_id = -1;
-    event.port_index = -1;
-    event.channel = -1;
-    event.key = -1;
-    event.value = value;
-    push(event.header);
+    push(paramValueEvent(time, paramId, value).header);
 }
 
 void EventList::paramMod(std::uint32_t time, clap_id paramId, double amount) {

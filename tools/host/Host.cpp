@@ -1,5 +1,7 @@
 #include "tools/host/Host.h"
 
+#include "tools/host/MenuItem.h"
+
 #include <algorithm>
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
@@ -316,29 +318,9 @@ bool Host::populate(const clap_context_menu_target* target, const clap_context_m
         if (builder->supports != nullptr && !builder->supports(builder, item.kind)) {
             continue;
         }
-        const clap_context_menu_entry entry{item.label.c_str(), item.enabled, item.actionId};
-        const clap_context_menu_check_entry check{item.label.c_str(), item.enabled, item.checked,
-                                                  item.actionId};
-        const clap_context_menu_submenu submenu{item.label.c_str(), item.enabled};
-        const clap_context_menu_item_title title{item.label.c_str(), item.enabled};
-        const void* data = nullptr;
-        switch (item.kind) {
-        case CLAP_CONTEXT_MENU_ITEM_ENTRY:
-            data = &entry;
-            break;
-        case CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY:
-            data = &check;
-            break;
-        case CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU:
-            data = &submenu;
-            break;
-        case CLAP_CONTEXT_MENU_ITEM_TITLE:
-            data = &title;
-            break;
-        default:
-            break; // separators and submenu ends carry nothing
-        }
-        added = builder->add_item(builder, item.kind, data) && added;
+        added =
+            addMenuItem(builder, item.kind, item.label.c_str(), item.enabled, item.checked, item.actionId) &&
+            added;
     }
     return added;
 }

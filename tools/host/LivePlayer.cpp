@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 namespace testhost {
 namespace {
@@ -20,7 +21,7 @@ kit::Result<std::unique_ptr<LivePlayer>> LivePlayer::prepare(Instance& instance,
 }
 
 LivePlayer::~LivePlayer() {
-    (void)stop();
+    std::ignore = stop(); // whoever wanted the error asked stop() for it before
 }
 
 void LivePlayer::start() {

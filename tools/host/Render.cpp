@@ -90,7 +90,7 @@ Take::Take(const RenderJob& job)
 
 void Take::changeTransport(std::int64_t frame, const TransportSettings& settings) {
     if (transport_) {
-        const clap_event_transport now = transportAt(frame);
+        const clap_event_transport now = transportAt(frame, *transport_);
         anchorBeats_ = static_cast<double>(now.song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
         anchorSeconds_ = static_cast<double>(now.song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR);
     } else {
@@ -101,8 +101,7 @@ void Take::changeTransport(std::int64_t frame, const TransportSettings& settings
     transport_ = settings;
 }
 
-clap_event_transport Take::transportAt(std::int64_t frame) const {
-    const TransportSettings& settings = *transport_;
+clap_event_transport Take::transportAt(std::int64_t frame, const TransportSettings& settings) const {
     const double elapsedSeconds =
         settings.playing ? static_cast<double>(frame - anchorFrame_) / sampleRateHz_ : 0.0;
     const double beats = anchorBeats_ + elapsedSeconds * settings.tempoBpm / 60.0;
@@ -130,8 +129,12 @@ clap_event_transport Take::transportAt(std::int64_t frame) const {
 }
 
 std::uint32_t Take::nextSize() {
+    const std::uint32_t largest = cutting_.maxFrames();
+    if (largest == 0) {
+        return 0; // nothing to cut by: next() ends the take before it asks
+    }
     if (cutting_.randomSeed) {
-        return 1 + static_cast<std::uint32_t>(random_() % cutting_.maxFrames());
+        return 1 + static_cast<std::uint32_t>(random_() % largest);
     }
     const std::uint32_t size = cutting_.sizes[nextSizeIndex_];
     nextSizeIndex_ = (nextSizeIndex_ + 1) % cutting_.sizes.size();
@@ -158,7 +161,7 @@ bool Take::next(TakeBlock& block) {
             changeTransport(block.start, *settings);
         }
     }
-    block.transport = transport_ ? std::optional(transportAt(block.start)) : std::nullopt;
+    block.transport = transport_ ? std::optional(transportAt(block.start, *transport_)) : std::nullopt;
 
     for (; nextEvent_ < events_.size() && events_[nextEvent_].frame < end; ++nextEvent_) {
         const TimedEvent& timed = events_[nextEvent_];
@@ -177,7 +180,7 @@ bool Take::next(TakeBlock& block) {
                                return; // already in the block's transport
                            }
                            changeTransport(timed.frame, settings);
-                           block.events.transport(time, transportAt(timed.frame));
+                           block.events.transport(time, transportAt(timed.frame, settings));
                        },
                    },
                    timed.event);

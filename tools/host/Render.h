@@ -85,7 +85,9 @@ public:
 
 private:
     void changeTransport(std::int64_t frame, const TransportSettings& settings);
-    [[nodiscard]] clap_event_transport transportAt(std::int64_t frame) const;
+    /// The transport at a frame of the take, from the settings in force.
+    [[nodiscard]] clap_event_transport transportAt(std::int64_t frame,
+                                                   const TransportSettings& settings) const;
     std::uint32_t nextSize();
 
     double sampleRateHz_;

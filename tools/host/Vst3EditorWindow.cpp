@@ -1,6 +1,7 @@
 #include "tools/host/Vst3EditorWindow.h"
 
 #include "kit/vst3/Vst3Extra.h"
+#include "tools/host/HostWindow.h"
 
 #include <chrono>
 
@@ -13,31 +14,12 @@ namespace {
 using kit::vst3::resultOk;
 using kit::vst3::resultTrue;
 
-const wchar_t* windowClass() {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-        type.lpszClassName = L"VarlokTestHostVst3Window";
-        RegisterClassExW(&type);
-        return type.lpszClassName;
-    }();
-    return name;
-}
-
 } // namespace
 
 Vst3EditorWindow::Vst3EditorWindow(Vst3Instance& instance, Vst3Host& host, std::uint32_t width,
                                    std::uint32_t height)
     : instance_(instance), host_(host) {
-    // Without a frame: under Wine without a window manager, a framed window takes seconds to go away.
-    HWND window = CreateWindowExW(0, windowClass(), L"Varlok test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                                  static_cast<int>(width), static_cast<int>(height), nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    window_ = window;
+    window_ = createHostWindow(width, height);
     host_.setFrameResizer([this](std::int32_t w, std::int32_t h) { setWindowSize(w, h); });
     pump();
 }

@@ -215,14 +215,19 @@ kit::Result<std::unique_ptr<Vst3Instance>> Vst3Instance::create(const Vst3Module
         return kit::failure("cannot create " + type.name);
     }
     instance->component_ = static_cast<v3_component**>(object);
-    if (v3_cpp_obj_query_interface(instance->component_, v3_audio_processor_iid, &instance->processor_) !=
-            resultOk ||
-        instance->processor_ == nullptr) {
+    // Each interface lands in a local first, so that the plug-in is never handed the address of a member.
+    v3_audio_processor** processor = nullptr;
+    const bool isProcessor =
+        v3_cpp_obj_query_interface(instance->component_, v3_audio_processor_iid, &processor) == resultOk;
+    instance->processor_ = processor;
+    if (!isProcessor || processor == nullptr) {
         return kit::failure(type.name + " is no audio processor");
     }
-    if (v3_cpp_obj_query_interface(instance->component_, v3_edit_controller_iid, &instance->controller_) !=
-            resultOk ||
-        instance->controller_ == nullptr) {
+    v3_edit_controller** controller = nullptr;
+    const bool isController =
+        v3_cpp_obj_query_interface(instance->component_, v3_edit_controller_iid, &controller) == resultOk;
+    instance->controller_ = controller;
+    if (!isController || controller == nullptr) {
         return kit::failure(type.name + " has no edit controller");
     }
     if (instance->componentCalls().base.initialize(instance->component_, host.context()) != resultOk) {

@@ -19,7 +19,9 @@ struct SmoothedValue {
         return static_cast<float>(1.0 - std::exp(-1000.0 / (timeMs * sampleRateHz)));
     }
 
-    void prepare(double timeMs, double sampleRateHz) noexcept { coefficient = coefficientFor(timeMs, sampleRateHz); }
+    void prepare(double timeMs, double sampleRateHz) noexcept {
+        coefficient = coefficientFor(timeMs, sampleRateHz);
+    }
     void jump(float value) noexcept { current = target = value; }
     [[nodiscard]] bool settled() const noexcept { return current == target; }
 

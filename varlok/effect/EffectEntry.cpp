@@ -3,15 +3,14 @@
 #include "kit/ClapExtra.h"
 #include "varlok/effect/VarlokFx.h"
 
-#include <clap/plugin-features.h>
-
 #include <array>
+#include <clap/plugin-features.h>
 
 namespace qov {
 namespace {
 
-const char* features[]{CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_DISTORTION, CLAP_PLUGIN_FEATURE_STEREO,
-                       nullptr};
+const char* features[]{CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_DISTORTION,
+                       CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 const clap_plugin_descriptor descriptor{
     .clap_version = KIT_CLAP_VERSION_INIT,
@@ -44,7 +43,9 @@ constexpr std::array<Command, 9> logo{{
 
 } // namespace
 
-const clap_plugin_descriptor& effectDescriptor() { return descriptor; }
+const clap_plugin_descriptor& effectDescriptor() {
+    return descriptor;
+}
 
 } // namespace qov
 

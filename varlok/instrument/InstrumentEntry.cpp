@@ -3,15 +3,15 @@
 #include "kit/ClapExtra.h"
 #include "varlok/instrument/Varlok.h"
 
-#include <clap/plugin-features.h>
-
 #include <array>
+#include <clap/plugin-features.h>
 
 namespace qov {
 namespace {
 
-const char* features[]{CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_DRUM, CLAP_PLUGIN_FEATURE_SYNTHESIZER,
-                       CLAP_PLUGIN_FEATURE_DISTORTION, CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+const char* features[]{CLAP_PLUGIN_FEATURE_INSTRUMENT,  CLAP_PLUGIN_FEATURE_DRUM,
+                       CLAP_PLUGIN_FEATURE_SYNTHESIZER, CLAP_PLUGIN_FEATURE_DISTORTION,
+                       CLAP_PLUGIN_FEATURE_STEREO,      nullptr};
 
 const clap_plugin_descriptor descriptor{
     .clap_version = KIT_CLAP_VERSION_INIT,
@@ -41,7 +41,9 @@ constexpr std::array<Command, 6> logo{{
 
 } // namespace
 
-const clap_plugin_descriptor& instrumentDescriptor() { return descriptor; }
+const clap_plugin_descriptor& instrumentDescriptor() {
+    return descriptor;
+}
 
 } // namespace qov
 

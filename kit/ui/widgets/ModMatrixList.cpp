@@ -282,8 +282,10 @@ void ModMatrixList::drawRow(NVGcontext* context, const Row& row) {
     const ParamDef* definition = plugin_.params().definition(target);
     const std::string name =
         definition != nullptr ? std::string(plugin_.displayParam(*definition).name) : "?";
+    // The clip starts where the source's ends, so that a round first letter keeps its overhang at any zoom.
     const float nameLeft = row.row.x + targetLeft;
-    clipped(context, {nameLeft, row.row.y, row.bar.x - gap - nameLeft, row.row.h}, [&] {
+    const float clipLeft = row.row.x + sourceWidth;
+    clipped(context, {clipLeft, row.row.y, row.bar.x - gap - clipLeft, row.row.h}, [&] {
         drawText(context, nameLeft, centre, name, fonts::mono, nameSize, themeColour(palette::brightText),
                  leftMiddle);
     });

@@ -3,6 +3,7 @@
 
 #include "tests/fixture/FixtureView.h"
 #include "tests/host/ModulePath.h"
+#include "tests/host/win32/WindowDrive.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/Host.h"
 #include "tools/host/Instance.h"
@@ -35,10 +36,6 @@ using kit::ui::Rect;
 
 constexpr const char* fixtureId = "com.zentu.fixture";
 
-Point centre(Rect r) {
-    return {r.x + r.w / 2, r.y + r.h / 2};
-}
-
 LPARAM at(Point p) {
     return MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y));
 }
@@ -58,15 +55,6 @@ std::filesystem::path freshShot(const std::string& name) {
     const std::filesystem::path path = shotFolder() / name;
     std::filesystem::remove(path);
     return path;
-}
-
-/// Holds these keys down for the messages that follow; none when empty.
-void holdKeys(std::initializer_list<int> keys) {
-    BYTE state[256]{};
-    for (const int key : keys) {
-        state[key] = 0x80;
-    }
-    SetKeyboardState(state);
 }
 
 struct Gestures {
@@ -257,18 +245,6 @@ TEST_F(Editor, WritesThe75thFrameAndEveryFrameWhenAskedAndReportsItsFrames) {
     EXPECT_EQ(report.rfind("   frames: ", 0), 0u) << report;
     EXPECT_NE(report.find(" in the busiest second, a frame every "), std::string::npos) << report;
     EXPECT_NE(report.find(" ms each\n"), std::string::npos) << report;
-}
-
-/// The width and height that a PNG file's header gives.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24]{};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto word = [&](int at) {
-        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
-               std::uint32_t{header[at + 2]} << 8 | header[at + 3];
-    };
-    return {word(16), word(20)};
 }
 
 TEST_F(Editor, ExportsTheLogoOnceAtItsFirstFrame) {
@@ -578,82 +554,17 @@ TEST_F(Editor, ASizeAskedForInsideAPressComesOnceThePressReturns) {
 
 // --- Files dragged from outside ----------------------------------------------------------------------------
 
-/// A dropped-files handle for the message, as the shell makes one.
-HDROP handMadeDrop(const std::vector<std::wstring>& paths, POINT point) {
-    std::size_t chars = 1;
-    for (const std::wstring& path : paths) {
-        chars += path.size() + 1;
-    }
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = point;
-    header->fNC = FALSE;
-    header->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
-    for (const std::wstring& path : paths) {
-        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-        text += path.size() + 1;
-    }
-    *text = L'\0';
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-/// The data object of a drag from a file manager: dropped files and nothing else.
-class FileData final : public IDataObject {
-public:
-    explicit FileData(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDataObject)) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != CF_HDROP || (format->tymed & TYMED_HGLOBAL) == 0) {
-            return DV_E_FORMATETC;
-        }
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = handMadeDrop(paths_, {0, 0});
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-private:
-    std::vector<std::wstring> paths_;
-};
-
-#pragma GCC diagnostic pop
-
 TEST_F(Editor, AFileDroppedOnTheSlotIsOneUndoStepAndTwoAreRefused) {
     open();
     const std::filesystem::path shot = freshShot("editor-drop.png");
     setShot("KIT_SHOT_DROP", shot.string());
     const Point slot = centre(layout::fileSlot);
     const POINT point{static_cast<LONG>(slot.x), static_cast<LONG>(slot.y)};
-    send(WM_DROPFILES, reinterpret_cast<WPARAM>(handMadeDrop({L"C:\\a.wav", L"C:\\b.wav"}, point)), 0);
+    send(WM_DROPFILES, reinterpret_cast<WPARAM>(dropHandle({L"C:\\a.wav", L"C:\\b.wav"}, point)), 0);
     window->tick(2);
     EXPECT_EQ(value(fixture::SideGain), 0);
     EXPECT_FALSE(std::filesystem::exists(shot)); // refused: no picture
-    send(WM_DROPFILES, reinterpret_cast<WPARAM>(handMadeDrop({L"C:\\Samples\\Kick \u00e9.wav"}, point)), 0);
+    send(WM_DROPFILES, reinterpret_cast<WPARAM>(dropHandle({L"C:\\Samples\\Kick \u00e9.wav"}, point)), 0);
     window->tick(2);
     setShot("KIT_SHOT_DROP", "");
     EXPECT_EQ(value(fixture::SideGain), 25);
@@ -669,8 +580,8 @@ TEST_F(Editor, TheOleDropTargetAnswersWhileFilesAreDragged) {
     open();
     auto* target = static_cast<IDropTarget*>(GetPropW(editor(), L"OleDropTargetInterface"));
     ASSERT_NE(target, nullptr);
-    FileData wave({L"C:\\kick.wav"});
-    FileData text({L"C:\\notes.txt"});
+    DraggedFiles wave({L"C:\\kick.wav"});
+    DraggedFiles text({L"C:\\notes.txt"});
     const auto screen = [&](Point p) {
         POINT s{static_cast<LONG>(p.x), static_cast<LONG>(p.y)};
         ClientToScreen(editor(), &s);

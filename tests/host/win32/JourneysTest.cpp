@@ -5,6 +5,7 @@
 
 #include "kit/Geometry.h"
 #include "tests/host/ModulePath.h"
+#include "tests/host/win32/WindowDrive.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/Files.h"
 #include "tools/host/Host.h"
@@ -37,10 +38,6 @@ namespace {
 
 using kit::ui::Point;
 using kit::ui::Rect;
-
-constexpr Point centre(Rect r) {
-    return {r.x + r.w / 2, r.y + r.h / 2};
-}
 
 /// Where things stand in the chain window at its default size, 1280 x 760, in both products.
 namespace place {
@@ -112,67 +109,6 @@ double gainAt(float y, Rect r) {
 LPARAM lparam(Point p) {
     return MAKELPARAM(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
 }
-
-void holdKeys(std::initializer_list<int> keys) {
-    BYTE state[256]{};
-    for (const int key : keys) {
-        state[key] = 0x80;
-    }
-    SetKeyboardState(state);
-}
-
-/// A dropped-files handle for WM_DROPFILES, as the shell makes one.
-HDROP dropHandle(const std::wstring& path, POINT point) {
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = point;
-    header->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
-    std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    text[path.size() + 1] = L'\0';
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-/// The data object of a file manager's drag: one dropped file.
-class DraggedFile final : public IDataObject {
-public:
-    explicit DraggedFile(std::wstring path) : path_(std::move(path)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        *object = IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDataObject) ? this : nullptr;
-        return *object != nullptr ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != CF_HDROP || (format->tymed & TYMED_HGLOBAL) == 0) {
-            return DV_E_FORMATETC;
-        }
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = dropHandle(path_, {0, 0});
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-private:
-    std::wstring path_;
-};
-
-#pragma GCC diagnostic pop
 
 /// What the plug-in told the host about one parameter since the last look.
 struct Heard {
@@ -453,7 +389,7 @@ TEST_F(Journeys, AWavDroppedOnASampleSlotIsHeardWithTheHalfOnSample) {
     const Point slot = centre(place::mainSlot);
     kick->send(WM_DROPFILES,
                reinterpret_cast<WPARAM>(
-                   dropHandle(wave.wstring(), {static_cast<LONG>(slot.x), static_cast<LONG>(slot.y)})),
+                   dropHandle({wave.wstring()}, {static_cast<LONG>(slot.x), static_cast<LONG>(slot.y)})),
                0);
     kick->tick();
     EXPECT_NE(kick->state().find("B\xc3\xbcrst \xc3\xa9.wav"), std::string::npos);
@@ -475,7 +411,7 @@ TEST_F(Journeys, AWavDroppedOnASampleSlotIsHeardWithTheHalfOnSample) {
     ASSERT_NE(target, nullptr);
     const std::filesystem::path other = files_.path() / "Offbeat Burst.wav";
     std::filesystem::copy_file(wave, other);
-    DraggedFile dragged(other.wstring());
+    DraggedFiles dragged({other.wstring()});
     POINT screen{static_cast<LONG>(centre(place::offbeatSlot).x),
                  static_cast<LONG>(centre(place::offbeatSlot).y)};
     ClientToScreen(kick->editor(), &screen);

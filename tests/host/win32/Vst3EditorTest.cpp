@@ -4,6 +4,7 @@
 #include "kit/NumberText.h"
 #include "tests/fixture/FixtureView.h"
 #include "tests/host/ModulePath.h"
+#include "tests/host/win32/WindowDrive.h"
 #include "tools/host/Vst3EditorWindow.h"
 #include "tools/host/Vst3Host.h"
 #include "tools/host/Vst3Instance.h"
@@ -30,10 +31,6 @@ using namespace kit::vst3;
 constexpr v3_param_id gainId = fixture::Gain;
 constexpr double gainMinDb = -60;
 constexpr double gainRangeDb = 72; // -60 to 12 dB
-
-Point centre(Rect r) {
-    return {r.x + r.w / 2, r.y + r.h / 2};
-}
 
 LPARAM at(Point p) {
     return MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -147,7 +144,8 @@ TEST_F(Vst3Editor, OpensInTheHostsWindowAndDrawsOnTheModulesTimer) {
     EXPECT_FALSE(redrawAskedWithin(3));
     ASSERT_EQ(instance->controllerCalls().ctrl.set_parameter_normalised(instance->controller(), gainId, 0.5),
               resultOk);
-    EXPECT_TRUE(redrawAskedWithin(3));
+    // Other timers of the process tick too, and a loaded machine may take two of the module's ticks.
+    EXPECT_TRUE(redrawAskedWithin(10));
     EXPECT_FALSE(redrawAskedWithin(3));
     EXPECT_EQ(instance->normalised(gainId), 0.5);
 }

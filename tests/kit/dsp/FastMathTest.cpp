@@ -161,11 +161,13 @@ TEST(FastMath, BehavesAtTheEdges) {
     EXPECT_NEAR(dbToGain(764), 1.58489319e38f, 1e32f);
 
     // Just below 2^-126 a result would be a denormal, which costs dearly in later arithmetic.
-    for (float x = -128; x < -125; x += 1.0f / 1024) {
+    for (int step = 0; step < 3 * 1024; ++step) {
+        const float x = -128 + static_cast<float>(step) / 1024;
         const float y = exp2Fast(x);
         EXPECT_TRUE(y == 0 || y >= 0x1p-126f) << x;
     }
-    for (float db = -760; db < -740; db += 1.0f / 64) {
+    for (int step = 0; step < 20 * 64; ++step) {
+        const float db = -760 + static_cast<float>(step) / 64;
         const float gain = dbToGain(db);
         EXPECT_TRUE(gain == 0 || gain >= 0x1p-126f) << db << " dB";
     }
@@ -173,7 +175,8 @@ TEST(FastMath, BehavesAtTheEdges) {
 
 // A saturator needs tanh odd (or it adds even harmonics and offset) and within +-1 everywhere.
 TEST(FastMath, TanhIsOddToTheBitAndBounded) {
-    for (float x = 0; x < 20; x += 1.0f / 4096) {
+    for (int step = 0; step < 20 * 4096; ++step) {
+        const float x = static_cast<float>(step) / 4096;
         const float y = tanhFast(x);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(tanhFast(-x)), std::bit_cast<std::uint32_t>(-y)) << x;
         ASSERT_LE(y, 1) << x;

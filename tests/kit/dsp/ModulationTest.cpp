@@ -53,7 +53,10 @@ std::array<ParamDef, FixtureParamCount> makeFixtureParams() {
         std::span<ParamDef, modulationParamCount>(defs.data() + FirstMod, modulationParamCount), FirstMod);
     return defs;
 }
-const std::array<ParamDef, FixtureParamCount> fixtureParams = makeFixtureParams();
+const std::array<ParamDef, FixtureParamCount>& fixtureParams() {
+    static const std::array<ParamDef, FixtureParamCount> defs = makeFixtureParams();
+    return defs;
+}
 
 constexpr ParamId mod(ModParam offset) {
     return ParamId{FirstMod} + offset;
@@ -67,7 +70,7 @@ Transport playing(double songPosition, double tempo = 120) {
 }
 
 struct ModulationFixture : ::testing::Test {
-    ParamStore store{fixtureParams};
+    ParamStore store{fixtureParams()};
     Modulation modulation{store, FirstMod, 8};
     std::array<float, 32> silence{};
 
@@ -182,8 +185,9 @@ TEST(Lfo, SampleAndHoldRepeatsWithTheSongAndDiffersBetweenLfos) {
         Lfo lfo;
         lfo.seed = seed;
         std::vector<float> steps;
-        for (double beat = 0; beat < 16; beat += 0.25) {
-            steps.push_back(lfo.step({.rate = 7, .wave = 4}, playing(beat), 32, {}));
+        steps.reserve(16 * 4);
+        for (int quarter = 0; quarter < 16 * 4; ++quarter) {
+            steps.push_back(lfo.step({.rate = 7, .wave = 4}, playing(quarter / 4.0), 32, {}));
         }
         return steps;
     };
@@ -205,7 +209,8 @@ TEST(Lfo, DrawnDefaultShapeRisesOverOneCycle) {
     shape.render(table);
     Lfo lfo;
     float previous = -2;
-    for (double phase = 0; phase < 1; phase += 1.0 / 64) {
+    for (int step = 0; step < 64; ++step) {
+        const double phase = step / 64.0;
         lfo.phase = phase;
         const float value = lfo.value(static_cast<std::int32_t>(LfoWave::Drawn), table);
         EXPECT_GT(value, previous) << phase;
@@ -407,7 +412,7 @@ TEST_F(ModulationFixture, MatrixTextRoundTrips) {
     EXPECT_NE(find(texts, "mod.lfo2"), nullptr);
     EXPECT_EQ(find(texts, "macro.1.name"), nullptr);
 
-    ParamStore otherStore{fixtureParams};
+    ParamStore otherStore{fixtureParams()};
     Modulation other{otherStore, FirstMod, 8};
     other.loadState(texts);
     ASSERT_EQ(other.matrix().routeCount, 2u);
@@ -518,7 +523,7 @@ TEST_F(ModulationFixture, DrawnLfoTableReachesTheAudioThread) {
 class ModProduct : public Plugin {
 public:
     explicit ModProduct(const clap_host* host, bool withEngine)
-        : Plugin(host, &testing::testDescriptor, fixtureParams), engine_(params(), FirstMod, 8),
+        : Plugin(host, &testing::testDescriptor, fixtureParams()), engine_(params(), FirstMod, 8),
           withEngine_(withEngine) {}
     void activate(double) override {}
     void process(ProcessContext&) override {}
@@ -567,9 +572,9 @@ TEST(PluginModulation, AcceptsSourcesAndMacrosOnTargetsOnly) {
     testing::TestHost host;
     ModProduct product(host.get(), true);
     struct Row {
-        ParamId id;
+        ParamId id{};
         ui::DragPayload payload;
-        bool accepted;
+        bool accepted{};
     };
     const Row rows[]{
         {Drive, payload(0), true},

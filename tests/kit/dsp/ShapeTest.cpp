@@ -21,6 +21,7 @@ Shape curveThrough(std::initializer_list<ShapePoint> corners) {
 
 std::vector<float> xs(const Shape& shape) {
     std::vector<float> out;
+    out.reserve(shape.pointCount);
     for (std::size_t i = 0; i < shape.pointCount; ++i) {
         out.push_back(shape.points[i].x);
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,6 +47,14 @@ inline void writeBytes(const std::filesystem::path& path, std::string_view bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+/// Writes a WAV file that the tests rely on; one that cannot be written stops them with why.
+inline void writeNeededWav(const std::filesystem::path& path, const testhost::Stereo& audio,
+                           std::uint32_t rateHz) {
+    if (const kit::Result<void> written = testhost::writeWav(path, audio, rateHz); !written) {
+        throw std::runtime_error(written.error());
+    }
+}
+
 /// The files a user drops or picks: good ones of each kind, broken ones and ones that are no file at all.
 struct DropFiles {
     explicit DropFiles(const std::filesystem::path& root) {
@@ -56,11 +65,11 @@ struct DropFiles {
             kick.right[i] = -kick.left[i];
         }
         const std::filesystem::path wav = root / "kick.wav";
-        (void)testhost::writeWav(wav, kick, 44100);
+        writeNeededWav(wav, kick, 44100);
         testhost::Stereo click(3);
         click.left = {1, -1, 0.5f};
         click.right = {0, 0, 0};
-        (void)testhost::writeWav(root / "three frames.WAVE", click, 8000);
+        writeNeededWav(root / "three frames.WAVE", click, 8000);
         const std::filesystem::path other = root / testhost::pathFromUtf8("Kïck Ω.WAV");
         std::error_code ignored;
         std::filesystem::copy_file(wav, other, ignored);

@@ -5,7 +5,8 @@
 
 #include "kit/Plugin.h"
 #include "tests/stress/inprocess/ProductSide.h"
-#include "tests/varlok/SilentHost.h"
+#include "tests/varlok/InProcessProduct.h"
+#include "tools/host/EventRecords.h"
 
 #include <array>
 #include <clap/events.h>
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace stress {
@@ -27,30 +27,13 @@ public:
 
     void clear() noexcept { count_ = 0; }
     void noteOn(std::uint32_t time, std::int16_t key) noexcept {
-        clap_event_note note{};
-        note.header = {sizeof note, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-        note.note_id = -1;
-        note.key = key;
-        note.velocity = 1;
-        add(note);
+        add(testhost::noteEvent(time, true, key, 1));
     }
     void noteOff(std::uint32_t time, std::int16_t key) noexcept {
-        clap_event_note note{};
-        note.header = {sizeof note, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_OFF, 0};
-        note.note_id = -1;
-        note.key = key;
-        add(note);
+        add(testhost::noteEvent(time, false, key, 0));
     }
     void paramValue(std::uint32_t time, clap_id id, double value) noexcept {
-        clap_event_param_value event{};
-        event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = id;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
-        add(event);
+        add(testhost::paramValueEvent(time, id, value));
     }
     [[nodiscard]] const clap_input_events* input() const noexcept { return &list_; }
 
@@ -85,14 +68,12 @@ class ProductRig {
 public:
     static constexpr std::uint32_t maxFrames = 1024;
 
-    ProductRig() : plugin_(kit::product().create(qov::testing::silentHost())) { record()->init(record()); }
+    ProductRig() : plugin_(qov::testing::makeProduct()) { record()->init(record()); }
     ~ProductRig() {
         if (active_) {
             record()->stop_processing(record());
             record()->deactivate(record());
         }
-        record()->destroy(record());
-        (void)plugin_.release(); // destroy deleted it
     }
     ProductRig(const ProductRig&) = delete;
     ProductRig& operator=(const ProductRig&) = delete;
@@ -111,11 +92,10 @@ public:
     /// [audio-thread] One block of `frames` with the events; the effect hears a kick on every beat at 150
     /// bpm. False when a sample came out that is not finite.
     bool play(std::uint32_t frames, const FixedEvents& events) noexcept {
-        const auto beat = static_cast<std::uint64_t>(rateHz_ * 60 / 150);
+        const auto beat = static_cast<std::uint64_t>(rateHz_ * 60 / qov::testing::drivenBpm);
         for (std::uint32_t i = 0; i < frames; ++i) {
             const double t = static_cast<double>((position_ + i) % beat) / rateHz_;
-            in_[0][i] = static_cast<float>(
-                0.8 * std::exp(-t * 6) * std::sin(2 * std::numbers::pi * (50 + 130 * std::exp(-t * 30)) * t));
+            in_[0][i] = qov::testing::fallingKick(t, 6);
             in_[1][i] = in_[0][i];
         }
         std::array<float*, 2> inputs{in_[0].data(), in_[1].data()};
@@ -129,15 +109,7 @@ public:
         outputPort.data32 = outputs.data();
         outputPort.channel_count = 2;
 
-        clap_event_transport transport{};
-        transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-        transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                          CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
-        transport.tempo = 150;
-        transport.song_pos_beats = static_cast<clap_beattime>(static_cast<double>(position_) * 150 /
-                                                              (60 * rateHz_) * CLAP_BEATTIME_FACTOR);
-        transport.tsig_num = 4;
-        transport.tsig_denom = 4;
+        const clap_event_transport transport = qov::testing::playingTransport(position_, rateHz_);
 
         clap_process process{};
         process.steady_time = static_cast<std::int64_t>(position_);
@@ -149,7 +121,7 @@ public:
         process.audio_outputs = &outputPort;
         process.audio_outputs_count = 1;
         process.in_events = events.input();
-        process.out_events = &dropped;
+        process.out_events = &qov::testing::droppedEvents;
         record()->process(record(), &process);
         position_ += frames;
         bool finite = true;
@@ -163,13 +135,12 @@ public:
     void reset() noexcept { record()->reset(record()); }
 
     /// [audio-thread] The parameter flush that a host sends while processing.
-    void flush(const FixedEvents& events) noexcept { params_->flush(record(), events.input(), &dropped); }
+    void flush(const FixedEvents& events) noexcept {
+        params_->flush(record(), events.input(), &qov::testing::droppedEvents);
+    }
 
 private:
-    static constexpr clap_output_events dropped{
-        nullptr, [](const clap_output_events*, const clap_event_header*) { return true; }};
-
-    std::unique_ptr<kit::Plugin> plugin_;
+    qov::testing::OwnedProduct plugin_;
     const clap_plugin_params* params_ = nullptr;
     bool active_ = false;
     double rateHz_ = 48000;

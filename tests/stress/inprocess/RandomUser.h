@@ -702,7 +702,7 @@ private:
             note("the file dialog is cancelled");
             return std::nullopt;
         }
-        const std::filesystem::path chosen = pick(files_.paths);
+        std::filesystem::path chosen = pick(files_.paths);
         note("the file dialog answers " + testhost::pathToUtf8(chosen.filename()));
         return chosen;
     }

@@ -1,6 +1,7 @@
 #include "varlok/chain/stages/Bass.h"
 
 #include "tests/varlok/chain/FilterTheory.h"
+#include "tests/varlok/chain/SampleBits.h"
 #include "varlok/chain/FilterSection.h"
 #include "varlok/chain/SmoothedValue.h"
 #include "varlok/chain/stages/EqBand.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -184,10 +184,10 @@ Bass snapped(const BassSettings& settings, std::uint32_t delay = 0) {
 
 TEST(Bass, BoostIsABellOrALowShelfWithinItsLimits) {
     struct Row {
-        const char* what;
+        const char* what{};
         BassSettings settings;
-        int toneHz;
-        double expectedDb;
+        int toneHz{};
+        double expectedDb{};
     };
     const BassSettings peak{
         .boostOn = true, .boostShape = BassBoostPeak, .boostHz = 55, .boostGainDb = 6, .boostQ = 1};
@@ -336,8 +336,8 @@ TEST(Bass, SamplesThatAreNotFiniteCountAsZero) {
             bass->process(left, right, 32);
             bass->addCleanSub(left, right, 32);
         }
-        ASSERT_EQ(std::memcmp(badL, goodL, sizeof badL), 0) << "block " << block;
-        ASSERT_EQ(std::memcmp(badR, goodR, sizeof badR), 0) << "block " << block;
+        ASSERT_EQ(bitsOf(badL), bitsOf(goodL)) << "block " << block;
+        ASSERT_EQ(bitsOf(badR), bitsOf(goodR)) << "block " << block;
     }
 }
 

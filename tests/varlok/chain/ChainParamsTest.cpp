@@ -16,20 +16,26 @@ namespace {
 using kit::ParamDef;
 using kit::ParamUnit;
 
-const ChainParamTable effectDefs = chainParamDefs(true);
-const ChainParamTable instrumentDefs = chainParamDefs(false);
+const ChainParamTable& effectDefs() {
+    static const ChainParamTable defs = chainParamDefs(true);
+    return defs;
+}
+const ChainParamTable& instrumentDefs() {
+    static const ChainParamTable defs = chainParamDefs(false);
+    return defs;
+}
 
 const ParamDef& byKey(std::string_view key) {
-    const auto found = std::ranges::find(effectDefs, key, &ParamDef::key);
-    if (found == effectDefs.end()) {
+    const auto found = std::ranges::find(effectDefs(), key, &ParamDef::key);
+    if (found == effectDefs().end()) {
         ADD_FAILURE() << "no parameter " << key;
-        return effectDefs.front();
+        return effectDefs().front();
     }
     return *found;
 }
 
 TEST(ChainParams, EveryEntryKeepsTheTableInvariants) {
-    for (const ChainParamTable* table : {&effectDefs, &instrumentDefs}) {
+    for (const ChainParamTable* table : {&effectDefs(), &instrumentDefs()}) {
         std::set<std::string_view> keys;
         for (std::size_t i = 0; i < table->size(); ++i) {
             const ParamDef& def = (*table)[i];
@@ -63,8 +69,8 @@ TEST(ChainParams, EveryEntryKeepsTheTableInvariants) {
 
 TEST(ChainParams, ProductsDifferOnlyInTheHiddenHitTools) {
     for (std::size_t i = 0; i < chainParamCount; ++i) {
-        const ParamDef& a = effectDefs[i];
-        const ParamDef& b = instrumentDefs[i];
+        const ParamDef& a = effectDefs()[i];
+        const ParamDef& b = instrumentDefs()[i];
         SCOPED_TRACE(a.key);
         EXPECT_FALSE(a.hidden);
         EXPECT_EQ(b.hidden, i >= HitSource && i <= TailRelease);
@@ -87,12 +93,12 @@ TEST(ChainParams, BuildersFillTheSameTable) {
     addEqParamDefs(pieces, EqLowCutOn, 1);
     addDistoStageParamDefs(pieces, 1);
     for (std::size_t i = 0; i < chainParamCount; ++i) {
-        EXPECT_EQ(built[i].key, instrumentDefs[i].key);
-        EXPECT_EQ(built[i].hidden, instrumentDefs[i].hidden);
+        EXPECT_EQ(built[i].key, instrumentDefs()[i].key);
+        EXPECT_EQ(built[i].hidden, instrumentDefs()[i].hidden);
         const bool filled = (i >= EqLowCutOn && i <= EqBand4Q) || (i >= Disto2On && i <= Disto2Stereo);
-        EXPECT_EQ(pieces[i].key, filled ? effectDefs[i].key : std::string_view{}) << i;
+        EXPECT_EQ(pieces[i].key, filled ? effectDefs()[i].key : std::string_view{}) << i;
         if (filled) {
-            EXPECT_EQ(pieces[i].defaultValue, effectDefs[i].defaultValue) << i;
+            EXPECT_EQ(pieces[i].defaultValue, effectDefs()[i].defaultValue) << i;
             EXPECT_EQ(pieces[i].id, i);
         }
     }
@@ -110,7 +116,7 @@ TEST(ChainParams, LogarithmicOnFrequenciesQsTheRatioAndSixTimes) {
         }
     }
     ASSERT_EQ(expected.size(), 37u);
-    for (const ParamDef& def : effectDefs) {
+    for (const ParamDef& def : effectDefs()) {
         EXPECT_EQ(def.logarithmic, expected.contains(def.key)) << def.key;
         EXPECT_EQ(def.minusInfinity, def.key == "gate_range") << def.key;
     }
@@ -176,7 +182,7 @@ TEST(ChainParams, RowsReadAsTheirTableSays) {
         {LimiterRelease, "limiter_release", "Limiter Release", ParamUnit::Milliseconds, 1, 1000, 50, ""},
     };
     for (const Row& row : rows) {
-        const ParamDef& def = effectDefs[row.id];
+        const ParamDef& def = effectDefs()[row.id];
         SCOPED_TRACE(row.key);
         EXPECT_EQ(def.key, row.key);
         EXPECT_EQ(def.name, row.name);
@@ -190,8 +196,8 @@ TEST(ChainParams, RowsReadAsTheirTableSays) {
     }
     // Both EQs carry the same definitions under their own keys and names.
     for (kit::ParamId offset = 0; offset < eqParamCount; ++offset) {
-        const ParamDef& pre = effectDefs[PreLowCutOn + offset];
-        const ParamDef& post = effectDefs[EqLowCutOn + offset];
+        const ParamDef& pre = effectDefs()[PreLowCutOn + offset];
+        const ParamDef& post = effectDefs()[EqLowCutOn + offset];
         EXPECT_EQ(std::string("pre_") + std::string(post.key.substr(3)), pre.key);
         EXPECT_EQ(std::string("Pre ") + std::string(post.name.substr(3)), pre.name);
         EXPECT_EQ(pre.defaultValue, post.defaultValue) << pre.key;
@@ -222,14 +228,14 @@ TEST(ChainParams, ChoiceListsNameNotesAndCurves) {
 
 TEST(ChainParams, HelpTextsAreSharedWhereTheControlsAreAlike) {
     std::set<std::string_view> texts;
-    for (const ParamDef& def : effectDefs) {
+    for (const ParamDef& def : effectDefs()) {
         texts.insert(def.help);
     }
     EXPECT_EQ(texts.size(), 97u);
 
     const auto sameHelp = [](std::initializer_list<kit::ParamId> ids) {
         for (const kit::ParamId id : ids) {
-            EXPECT_EQ(effectDefs[id].help, effectDefs[*ids.begin()].help) << effectDefs[id].key;
+            EXPECT_EQ(effectDefs()[id].help, effectDefs()[*ids.begin()].help) << effectDefs()[id].key;
         }
     };
     sameHelp({PreBand1Gain, PreBand2Gain, PreBand3Gain, PreBand4Gain, EqBand1Gain, EqBand4Gain});
@@ -237,7 +243,7 @@ TEST(ChainParams, HelpTextsAreSharedWhereTheControlsAreAlike) {
     sameHelp({DistoBand1Drive, DistoBand2Drive, DistoBand3Drive});
     sameHelp({FeedbackTranspose, RingTranspose, CombTranspose});
     sameHelp({Disto1Morph, Disto2Morph});
-    EXPECT_NE(effectDefs[Disto1On].help, effectDefs[Disto2On].help);
+    EXPECT_NE(effectDefs()[Disto1On].help, effectDefs()[Disto2On].help);
 
     struct Quoted {
         std::string_view key;

@@ -250,7 +250,7 @@ TEST_F(CurveFileLoad, LoadsWavOrTextIntoTheSlotAndChoosesIt) {
         CurveSlots slots;
         const kit::Result<void> loaded = loadCurveFile(plugin, slots, row.stage, row.b, row.file);
         ASSERT_TRUE(loaded.has_value()) << row.file << ": " << loaded.error();
-        const std::size_t slot = static_cast<std::size_t>(2 * row.stage + row.b);
+        const std::size_t slot = 2 * static_cast<std::size_t>(row.stage) + static_cast<std::size_t>(row.b);
         EXPECT_EQ(slots.slot(slot).name, row.name);
         EXPECT_EQ(plugin.params().value(curveParams[row.stage][row.b]), 42) << row.file;
         EXPECT_EQ(plugin.history().undoSteps().size(), 1u) << "one undo step for " << row.file;

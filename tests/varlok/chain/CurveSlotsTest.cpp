@@ -27,7 +27,7 @@ CurveValues negated(CurveValues y) {
     return y;
 }
 
-const std::string fallingCurve = "zentucurve 1\nname Falling\npoint -1 1\npoint 1 -1\n";
+constexpr std::string_view fallingCurve = "zentucurve 1\nname Falling\npoint -1 1\npoint 1 -1\n";
 
 /// The curve slots with the intakes of both distortion stages, as the chain calls them.
 class CurveSlotsTest : public ::testing::Test {

@@ -76,7 +76,7 @@ Stereo music(std::size_t frames, float level = 0.4f) {
     return out;
 }
 
-Stereo mono(std::vector<float> samples) {
+Stereo mono(const std::vector<float>& samples) {
     return {samples, samples};
 }
 

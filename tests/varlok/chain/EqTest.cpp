@@ -1,6 +1,7 @@
 #include "varlok/chain/stages/Eq.h"
 
 #include "tests/varlok/chain/FilterTheory.h"
+#include "tests/varlok/chain/SampleBits.h"
 #include "varlok/chain/SmoothedValue.h"
 #include "varlok/chain/stages/EqBand.h"
 #include "varlok/chain/stages/EqCut.h"
@@ -195,10 +196,10 @@ struct ReferenceEq {
 
 TEST(EqResponse, MatchesTheAnalogPrototypes) {
     struct Row {
-        const char* what;
+        const char* what{};
         EqSettings settings;
-        int rateHz;
-        double (*theoryDb)(double hz);
+        int rateHz{};
+        double (*theoryDb)(double hz) = nullptr;
     };
     const Row rows[]{
         {"everything off", EqSettings{}, rate, [](double) { return 0.0; }},
@@ -338,10 +339,10 @@ TEST(Eq, SwitchingABandFadesOverTwentyMsAndForgetsOnceSilent) {
 
 TEST(Eq, ShapeAndSlopeChangesFadeOutSwitchWhileSilentAndFadeBackIn) {
     struct Row {
-        const char* what;
+        const char* what{};
         EqSettings from, to;
-        int toneHz;
-        double settledDb; // of the new shape or slope
+        int toneHz{};
+        double settledDb{}; // of the new shape or slope
     };
     const Row rows[]{
         {"bell to low shelf", withBand({.on = true, .shape = EqBell, .hz = 1000, .gainDb = 12, .q = 1}),
@@ -466,8 +467,8 @@ TEST(Eq, EverythingOffLeavesSamplesBitForBit) {
         std::copy_n(left, 32, inLeft);
         std::copy_n(right, 32, inRight);
         eq.process(left, right, 32);
-        ASSERT_EQ(std::memcmp(left, inLeft, sizeof left), 0);
-        ASSERT_EQ(std::memcmp(right, inRight, sizeof right), 0);
+        ASSERT_EQ(bitsOf(left), bitsOf(inLeft));
+        ASSERT_EQ(bitsOf(right), bitsOf(inRight));
     }
 }
 
@@ -493,8 +494,8 @@ TEST(Eq, SamplesThatAreNotFiniteCountAsZero) {
         }
         bad.process(badL, badR, 32);
         good.process(goodL, goodR, 32);
-        ASSERT_EQ(std::memcmp(badL, goodL, sizeof badL), 0) << "block " << block;
-        ASSERT_EQ(std::memcmp(badR, goodR, sizeof badR), 0) << "block " << block;
+        ASSERT_EQ(bitsOf(badL), bitsOf(goodL)) << "block " << block;
+        ASSERT_EQ(bitsOf(badR), bitsOf(goodR)) << "block " << block;
     }
 }
 

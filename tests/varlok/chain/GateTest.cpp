@@ -66,6 +66,7 @@ TEST(Gate, GlidesToTheRangeWithItsReleaseAndBackWithItsAttack) {
         gainFor(gate, 0.5f);
         // The release: 1 - (1 - closed) (1 - e^(-t / 60 ms)), measured 60 ms after the detector lets go.
         std::vector<float> gains;
+        gains.reserve(48000);
         for (int n = 0; n < 48000; ++n) {
             gains.push_back(gainFor(gate, 0));
         }

@@ -281,6 +281,7 @@ TEST(HitTools, TheNoiseClickHasItsStatedLevel) {
         settings.clickHz = hz;
         HitTools tools = toolsWith(settings);
         std::vector<std::size_t> notes;
+        notes.reserve(400);
         for (std::size_t n = 0; n < 400; ++n) {
             notes.push_back(n * 480);
         }

@@ -151,7 +151,7 @@ private:
     std::uint32_t lookahead_;
     float ceiling_;
     double release_, fast_, slow_, follow_;
-    float filters_[3][32];
+    float filters_[3][32]{};
     Detector detectors_[2];
     std::vector<float> ringL_, ringR_;
     std::size_t ringPos_ = 0;

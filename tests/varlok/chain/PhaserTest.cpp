@@ -70,11 +70,11 @@ TEST(SoftKnee, IsLinearToHalfTheLimitThenBendsTowardsIt) {
 
 TEST(Phaser, LfoLocksToTheSongOrRunsFree) {
     struct Row {
-        const char* what;
-        std::int32_t rate;
-        double rateHz;
+        const char* what{};
+        std::int32_t rate{};
+        double rateHz{};
         kit::Transport transport;
-        double phaseAtApply, cyclesPerSecond;
+        double phaseAtApply{}, cyclesPerSecond{};
     };
     const Row rows[]{
         {"1/4 at 120 bpm", quarterNote, 0, {.playing = true, .songPosition = 2.3}, 0.3, 2},
@@ -455,7 +455,7 @@ struct PlainPhaser {
 
 TEST(Phaser, BlocksMatchThePlainAlgorithm) {
     struct Event {
-        std::size_t frame;
+        std::size_t frame{};
         PhaserSettings settings;
         kit::Transport transport;
     };

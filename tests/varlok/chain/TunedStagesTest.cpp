@@ -96,11 +96,11 @@ TEST(DelayLine, DelaysASineByThePeriodExactlyAtItsFrequency) {
 
 TEST(TunedStages, TuneToTheNoteOrToTheKeyWithinTheirLimits) {
     struct Row {
-        const char* what;
+        const char* what{};
         NoteTuning tuning;
-        float ratio;
+        float ratio{};
         std::optional<float> key;
-        double loopHz, carrierHz; // Feedback and Comb; Ring
+        double loopHz{}, carrierHz{}; // Feedback and Comb; Ring
     };
     const double a4 = 440, c3 = pitchHz(48);
     const Row rows[]{
@@ -724,7 +724,7 @@ struct PlainComb {
 
 /// Something that happens to a stage between two sub-blocks.
 template <class Settings> struct Event {
-    std::size_t frame;
+    std::size_t frame{};
     std::optional<Settings> settings;
     std::optional<float> key;
 };

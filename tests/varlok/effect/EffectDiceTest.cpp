@@ -15,25 +15,31 @@ namespace {
 using testing::makeEffect;
 
 /// The 66 parameters that Dice writes.
-const std::set<kit::ParamId> diceWrites{
-    DropOn,         DropPitch,       DropTime,       DropCurve,       ClickOn,         ClickTone,
-    ClickLevel,     BoostOn,         BoostShape,     BoostHz,         BoostGain,       BoostQ,
-    CleanSubOn,     CleanSubHz,      InputGain,      Disto1On,        Disto1Drive,     Disto1CurveA,
-    Disto1CurveB,   Disto1Morph,     Disto1Bias,     Disto1AutoGain,  Disto1Trim,      Disto1Stereo,
-    Disto2On,       Disto2Drive,     Disto2CurveA,   Disto2CurveB,    Disto2Morph,     Disto2Bias,
-    Disto2AutoGain, Disto2Trim,      Disto2Stereo,   DistoBands,      SplitLow,        SplitHigh,
-    DistoBand1On,   DistoBand1Drive, DistoBand2On,   DistoBand2Drive, DistoBand3On,    DistoBand3Drive,
-    FeedbackOn,     FeedbackNote,    FeedbackAmount, FeedbackDrive,   FeedbackDamping, FeedbackMix,
-    RingOn,         RingRatio,       RingMix,        CombOn,          CombNote,        CombResonance,
-    CombMix,        PhaserOn,        PhaserMode,     PhaserDepth,     PhaserFeedback,  PhaserMix,
-    GateOn,         GateKey,         GateThreshold,  GateRelease,     OutputGain,      LimiterOn};
+const std::set<kit::ParamId>& diceWrites() {
+    static const std::set<kit::ParamId> ids{
+        DropOn,         DropPitch,       DropTime,       DropCurve,       ClickOn,         ClickTone,
+        ClickLevel,     BoostOn,         BoostShape,     BoostHz,         BoostGain,       BoostQ,
+        CleanSubOn,     CleanSubHz,      InputGain,      Disto1On,        Disto1Drive,     Disto1CurveA,
+        Disto1CurveB,   Disto1Morph,     Disto1Bias,     Disto1AutoGain,  Disto1Trim,      Disto1Stereo,
+        Disto2On,       Disto2Drive,     Disto2CurveA,   Disto2CurveB,    Disto2Morph,     Disto2Bias,
+        Disto2AutoGain, Disto2Trim,      Disto2Stereo,   DistoBands,      SplitLow,        SplitHigh,
+        DistoBand1On,   DistoBand1Drive, DistoBand2On,   DistoBand2Drive, DistoBand3On,    DistoBand3Drive,
+        FeedbackOn,     FeedbackNote,    FeedbackAmount, FeedbackDrive,   FeedbackDamping, FeedbackMix,
+        RingOn,         RingRatio,       RingMix,        CombOn,          CombNote,        CombResonance,
+        CombMix,        PhaserOn,        PhaserMode,     PhaserDepth,     PhaserFeedback,  PhaserMix,
+        GateOn,         GateKey,         GateThreshold,  GateRelease,     OutputGain,      LimiterOn};
+    return ids;
+}
 
 /// The 22 that Mutate may write (curve B only when it steps).
-const std::set<kit::ParamId> mutateWrites{
-    Disto1Drive, Disto1Morph,    Disto1Bias,      Disto1CurveB,    Disto2Drive,     Disto2Morph,
-    Disto2Bias,  Disto2CurveB,   DistoBand1Drive, DistoBand2Drive, DistoBand3Drive, BoostGain,
-    BoostHz,     FeedbackAmount, FeedbackDamping, RingMix,         CombMix,         PhaserDepth,
-    DropPitch,   ClickLevel,     OutputGain,      LimiterOn};
+const std::set<kit::ParamId>& mutateWrites() {
+    static const std::set<kit::ParamId> ids{
+        Disto1Drive, Disto1Morph,    Disto1Bias,      Disto1CurveB,    Disto2Drive,     Disto2Morph,
+        Disto2Bias,  Disto2CurveB,   DistoBand1Drive, DistoBand2Drive, DistoBand3Drive, BoostGain,
+        BoostHz,     FeedbackAmount, FeedbackDamping, RingMix,         CombMix,         PhaserDepth,
+        DropPitch,   ClickLevel,     OutputGain,      LimiterOn};
+    return ids;
+}
 
 std::vector<double> valuesOf(const VarlokFx& fx) {
     std::vector<double> values;
@@ -94,14 +100,14 @@ TEST(EffectDice, KeepsTheSafeSettingsAndDrawsInRange) {
 }
 
 TEST(EffectDice, WritesOnlyItsSixtySixParameters) {
-    ASSERT_EQ(diceWrites.size(), 66u);
+    ASSERT_EQ(diceWrites().size(), 66u);
     const auto fx = makeEffect();
     for (std::uint32_t seed : {1u, 77u, 4000000000u}) {
         unsettle(*fx);
         fx->modulation()->matrix().addRoute({.source = 0, .param = Disto1Drive, .amount = 0.5f});
         const std::vector<double> before = valuesOf(*fx);
         fx->randomize(seed);
-        expectOnlyWritten(before, *fx, diceWrites, seed);
+        expectOnlyWritten(before, *fx, diceWrites(), seed);
         EXPECT_EQ(fx->modulation()->matrix().routeCount, 1u);
         fx->modulation()->matrix().clear();
     }
@@ -225,7 +231,7 @@ TEST(EffectMutate, LeavesSwitchesCurveAAndTheRestAlone) {
         fx->params().setValue(LimiterOn, 0);
         const std::vector<double> before = valuesOf(*fx);
         fx->mutate(seed);
-        expectOnlyWritten(before, *fx, mutateWrites, seed);
+        expectOnlyWritten(before, *fx, mutateWrites(), seed);
         EXPECT_EQ(fx->params().value(LimiterOn), 1) << seed;
     }
 }
@@ -237,7 +243,7 @@ TEST(EffectDice, RollsRenderAnAudibleKickBelowTheCeiling) {
         const testing::RenderStats stats = testing::renderKicks(*fx, 1.0);
         EXPECT_TRUE(stats.finite) << seed;
         EXPECT_GT(stats.rmsDb, -40) << seed;
-        EXPECT_LE(stats.peak, testing::ceilingGain * 1.0001) << seed;
+        EXPECT_LE(stats.peak, testing::highestPeak) << seed;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace qov::varlok {
 namespace {
 
-using testing::ceilingGain;
+using testing::highestPeak;
 using testing::makeEffect;
 using testing::renderKicks;
 
@@ -43,9 +43,9 @@ enum Module : std::uint32_t {
 };
 
 struct Listed {
-    const char* name;
-    std::uint32_t modules;
-    int macros;
+    const char* name{};
+    std::uint32_t modules{};
+    int macros{};
     std::optional<kit::ModSource> routeSource = std::nullopt; ///< every route moves disto1_morph
     double routeAmount = 0;
 };
@@ -376,7 +376,7 @@ TEST(EffectPresets, EveryOneRendersAnAudibleKickBelowTheCeiling) {
         const testing::RenderStats stats = renderKicks(*loaded.fx, 1.6);
         EXPECT_TRUE(stats.finite) << each.name;
         EXPECT_GT(stats.rmsDb, -40) << each.name;
-        EXPECT_LE(stats.peak, ceilingGain * 1.0001) << each.name;
+        EXPECT_LE(stats.peak, highestPeak) << each.name;
     }
 }
 

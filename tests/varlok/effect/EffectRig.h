@@ -2,8 +2,8 @@
 
 // The effect in-process behind a host record that offers nothing, and a synthetic kick to play through it.
 
-#include "tests/varlok/SilentHost.h"
 #include "kit/Process.h"
+#include "tests/varlok/SilentHost.h"
 #include "varlok/effect/VarlokFx.h"
 
 #include <algorithm>
@@ -99,5 +99,8 @@ inline RenderStats renderKicks(VarlokFx& fx, double seconds) {
 
 /// The limiter's ceiling at its default of -0.3 dB, which no preset and no dice roll changes.
 inline const double ceilingGain = std::pow(10.0, -0.3 / 20);
+
+/// The most the limiter lets out: its ceiling, held as a float, may round up by a part in ten million.
+inline const double highestPeak = ceilingGain * (1 + 1e-6);
 
 } // namespace qov::testing

@@ -4,6 +4,7 @@
 
 #include "EffectRig.h"
 #include "kit/dsp/ModMatrix.h"
+#include "tests/varlok/InPlace.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -16,12 +17,7 @@ namespace {
 std::array<float, kit::modSourceCount> sourcesAfter(VarlokFx& fx, std::uint32_t frames,
                                                     const std::vector<kit::NoteEvent>& notes) {
     std::vector<float> left(frames + 1, 0.0f), right(frames + 1, 0.0f);
-    kit::ProcessContext context;
-    context.inLeft = left.data();
-    context.inRight = right.data();
-    context.outLeft = left.data();
-    context.outRight = right.data();
-    context.frames = frames;
+    kit::ProcessContext context = inPlace(left, right, frames);
     context.notes = notes.data();
     context.noteCount = notes.size();
     fx.process(context);
@@ -113,6 +109,7 @@ TEST(VarlokFx, SeventyNoteOnsInOneSubBlockAllCount) {
         return fx;
     };
     std::vector<kit::NoteEvent> seventy;
+    seventy.reserve(69);
     for (std::int16_t i = 0; i < 69; ++i) {
         seventy.push_back({.time = static_cast<std::uint32_t>(i / 3),
                            .on = true,

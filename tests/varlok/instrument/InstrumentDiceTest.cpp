@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
-#include <set>
 #include <vector>
 
 using namespace qov::varlok;
@@ -73,7 +72,6 @@ std::string_view choiceName(kit::ParamId id, double value) {
 constexpr std::array<std::string_view, 15> diceCurveList{
     "Soft Knee", "Warm Round", "Smooth Wall", "Crunch",    "Fuzz Wall", "Brick", "Rail",       "Gabber Wall",
     "Fold Once", "Fold Twice", "Sine Fold",   "Tube Lean", "Lopsided",  "Teeth", "Bit Crush 8"};
-const std::set<std::string_view> diceCurves(diceCurveList.begin(), diceCurveList.end());
 
 TEST(InstrumentDice, TheDrawsComeInTheirOrder) {
     for (const std::uint32_t seed : {0u, 1u, 20260101u, 0xFFFFFFFFu}) {
@@ -148,7 +146,9 @@ TEST(InstrumentDice, EveryRollStaysInItsRange) {
             EXPECT_EQ(plugin.value(half, HalfOffsetUntilNext), 1);
         }
         for (const kit::ParamId curve : {Disto1CurveA, Disto1CurveB, Disto2CurveA}) {
-            EXPECT_TRUE(diceCurves.contains(choiceName(curve, plugin.value(curve)))) << curve;
+            EXPECT_NE(std::ranges::find(diceCurveList, choiceName(curve, plugin.value(curve))),
+                      diceCurveList.end())
+                << curve;
         }
         EXPECT_GE(plugin.value(Disto2Drive), 0);
         EXPECT_LE(plugin.value(Disto2Drive), 12);
@@ -243,7 +243,7 @@ TEST(InstrumentMutate, ClampsAtTheEdgesOfTheRange) {
         EXPECT_LE(plugin.value(Disto1Morph), 100);
     }
     // Half the nudges go below 0 and stay there: 200 of 400, with a margin of five standard deviations.
-    EXPECT_NEAR(zeros, runs / 2, 50);
+    EXPECT_NEAR(zeros, runs / 2.0, 50);
 }
 
 } // namespace

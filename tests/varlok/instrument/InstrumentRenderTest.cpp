@@ -1,12 +1,12 @@
 // Every factory preset and many rolls of Dice, played through the whole instrument.
 
+#include "tests/varlok/InPlace.h"
 #include "tests/varlok/SilentHost.h"
 #include "varlok/instrument/InstrumentDice.h"
 #include "varlok/instrument/Varlok.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace qov {
@@ -36,12 +36,7 @@ Played play(Varlok& plugin) {
         if (start % beat == 0) {
             notes[noteCount++] = {.time = 0, .on = true, .key = 36, .velocity = 1};
         }
-        kit::ProcessContext context;
-        context.inLeft = left.data();
-        context.inRight = right.data();
-        context.outLeft = left.data();
-        context.outRight = right.data();
-        context.frames = piece;
+        kit::ProcessContext context = testing::inPlace(left, right, piece);
         context.transport = {.playing = true, .tempo = 150, .songPosition = start * 150.0 / (60 * rate)};
         context.notes = notes.data();
         context.noteCount = noteCount;

@@ -233,6 +233,7 @@ TEST(KickEngine, OnTheBeatEveryHardstyleKickStrikes) {
     KickEngine engine = engineWith(settings, 44100, 160);
     ASSERT_EQ(engine.beatSamples(), 16538u);
     std::vector<kit::NoteEvent> notes;
+    notes.reserve(8);
     for (std::uint32_t k = 0; k < 8; ++k) {
         notes.push_back(noteAt(static_cast<std::uint32_t>(std::floor(k * 16537.5)), 36));
     }

@@ -105,17 +105,18 @@ struct RefLayer {
         }
         const double hz =
             std::min(0.45 * r, 440 * std::pow(2.0, (note + static_cast<double>(s.tune) + offset - 69) / 12));
-        double raw;
-        if (s.wave == nullptr) {
-            raw = std::sin(phase * 2 * std::numbers::pi);
-        } else {
+        const auto oscillator = [&] {
+            if (s.wave == nullptr) {
+                return std::sin(phase * 2 * std::numbers::pi);
+            }
             const double p = phase * 2048;
             const auto i = std::min<std::size_t>(2047, static_cast<std::size_t>(std::floor(p)));
             const std::size_t j = (i + 1) % 2048;
             const WaveTable& w = *s.wave;
             const double wi = w[i], wj = w[j];
-            raw = (wi + (wj - wi) * (p - static_cast<double>(i)) - mean) * norm;
-        }
+            return (wi + (wj - wi) * (p - static_cast<double>(i)) - mean) * norm;
+        };
+        double raw = oscillator();
         phase += hz / r;
         phase -= std::floor(phase);
         if (drive > 0) {

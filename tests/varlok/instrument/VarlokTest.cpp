@@ -4,6 +4,7 @@
 #include "varlok/instrument/Varlok.h"
 
 #include "kit/dsp/ModMatrix.h"
+#include "tests/varlok/InPlace.h"
 #include "tests/varlok/SilentHost.h"
 #include "varlok/chain/ChainParams.h"
 #include "varlok/instrument/InstrumentParamIds.h"
@@ -32,12 +33,7 @@ struct Rig {
               kit::Transport transport = {}) {
         left.assign(frames, 0.0f);
         right.assign(frames, 0.0f);
-        kit::ProcessContext context;
-        context.inLeft = left.data();
-        context.inRight = right.data();
-        context.outLeft = left.data();
-        context.outRight = right.data();
-        context.frames = frames;
+        kit::ProcessContext context = testing::inPlace(left, right, frames);
         context.transport = transport;
         context.notes = notes.data();
         context.noteCount = notes.size();

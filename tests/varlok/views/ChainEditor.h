@@ -50,6 +50,7 @@ inline kit::ui::SwitchTabs& moduleList(const kit::ui::View& view) {
 
 inline std::vector<std::string> tabLabels(const kit::ui::SwitchTabs& tabs) {
     std::vector<std::string> names;
+    names.reserve(tabs.tabs.size());
     for (const auto& tab : tabs.tabs) {
         names.push_back(tab.label);
     }

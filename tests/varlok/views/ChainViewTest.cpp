@@ -93,7 +93,7 @@ TEST(ChainView, PagesAndViewsChangeOnlyTheStateAndItsGeneration) {
     state.view = ViewState::Transfer;
     effect.build();
     for (kit::ui::StageChooser* chooser : widgetsOf<kit::ui::StageChooser>(effect.view)) {
-        if (chooser->help()->title == "Spectrum") {
+        if (chooser->help().value().title == "Spectrum") {
             chooser->press({}, {});
         }
     }
@@ -101,7 +101,7 @@ TEST(ChainView, PagesAndViewsChangeOnlyTheStateAndItsGeneration) {
     effect.build();
     std::vector<std::string> small;
     for (kit::ui::StageChooser* chooser : widgetsOf<kit::ui::StageChooser>(effect.view)) {
-        small.push_back(chooser->help()->title);
+        small.push_back(chooser->help().value().title);
     }
     EXPECT_EQ(small, (std::vector<std::string>{"Transfer", "In / Out", "Flow"}));
 }

@@ -44,7 +44,7 @@ constexpr Rect stageRect{24, 130, 792, 226};
 
 constexpr double drawn = 41;
 constexpr double file = 42;
-const std::string readFailure = "The file could not be read";
+constexpr std::string_view readFailure = "The file could not be read";
 
 Point centreOf(Rect r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -190,7 +190,7 @@ TEST_F(CurveSlotControls, EachStageFieldHoldsItsSwitchesStereoTwoCurveRowsAndKno
         // The curve rows: A then B, each a chooser and the two buttons, 40 wide, at the row's right.
         const char* keys[2][2]{{"disto1_curve_a", "disto1_curve_b"}, {"disto2_curve_a", "disto2_curve_b"}};
         for (int b = 0; b < 2; ++b) {
-            const auto slot = static_cast<std::size_t>(2 * stage + b);
+            const std::size_t slot = 2 * static_cast<std::size_t>(stage) + static_cast<std::size_t>(b);
             const CurveChooser& row = chooser(slot);
             const float y = content.y + 80 + 40 * static_cast<float>(b);
             EXPECT_EQ(row.rect.x, content.x);
@@ -435,7 +435,8 @@ TEST_F(CurveSlotControls, ThePickedCurveFileLoadsIntoTheSlotOrSaysWhyNot) {
     EXPECT_EQ(chooser(3).sideText(), "") << "the error stands in the name's place, not beside it";
     const std::optional<kit::ui::Help> help = chooser(3).help();
     ASSERT_TRUE(help);
-    EXPECT_TRUE(help->body.starts_with("Not loaded: " + readFailure + ". The curve Morph")) << help->body;
+    EXPECT_TRUE(help->body.starts_with("Not loaded: " + std::string(readFailure) + ". The curve Morph"))
+        << help->body;
     EXPECT_EQ(chooser(2).shownError(), "") << "the other slots keep none";
 
     // A good load takes the error away.
@@ -529,21 +530,12 @@ protected:
     }
 
     void frame(const std::string& name) {
-        canvas.begin();
-        view.draw(canvas.nvg(), 1.0 / 60);
-        canvas.end();
+        canvas.draw(view, 1.0 / 60);
         canvas.save(name);
     }
     /// Whether some pixel of the box lies within a few steps of the colour.
     [[nodiscard]] bool shows(Rect box, std::uint32_t rgb) const {
-        for (float y = box.y; y < box.y + box.h; y += 1.0f / ratio) {
-            for (float x = box.x; x < box.x + box.w; x += 1.0f / ratio) {
-                if (kit::ui::test::distance(canvas.at(x, y), kit::ui::test::opaque(rgb)) <= 8) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return kit::ui::test::shows(canvas, box, rgb, 8);
     }
 
     static constexpr float ratio = 1;

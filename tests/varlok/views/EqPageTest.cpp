@@ -34,6 +34,7 @@ constexpr int firstFieldNumber = 4;
 
 std::vector<std::string> knobLabels(const std::vector<kit::ui::Knob*>& knobs) {
     std::vector<std::string> labels;
+    labels.reserve(knobs.size());
     for (const kit::ui::Knob* knob : knobs) {
         labels.push_back(knob->label);
     }
@@ -42,6 +43,7 @@ std::vector<std::string> knobLabels(const std::vector<kit::ui::Knob*>& knobs) {
 
 std::vector<kit::ParamId> knobParams(const std::vector<kit::ui::Knob*>& knobs) {
     std::vector<kit::ParamId> params;
+    params.reserve(knobs.size());
     for (const kit::ui::Knob* knob : knobs) {
         params.push_back(knob->def->id);
     }
@@ -109,6 +111,7 @@ protected:
 
     [[nodiscard]] std::vector<double> values() const {
         std::vector<double> all;
+        all.reserve(chainParamCount);
         for (kit::ParamId id = 0; id < chainParamCount; ++id) {
             all.push_back(fx->params().value(id));
         }

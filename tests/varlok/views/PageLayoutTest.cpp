@@ -35,7 +35,7 @@ struct RowLog {
 
 private:
     RowBuild record(std::string name) {
-        return [this, name](kit::ui::View&, kit::Plugin&, Rect rect) {
+        return [this, name = std::move(name)](kit::ui::View&, kit::Plugin&, Rect rect) {
             order.push_back(name);
             rects.push_back(rect);
         };

@@ -381,9 +381,7 @@ protected:
         for (int frame = 0; frame < 20; ++frame) {
             play(frameSeconds);
             view.prepare(canvas.nvg(), 1, frameSeconds);
-            canvas.begin();
-            view.draw(canvas.nvg(), frameSeconds);
-            canvas.end();
+            canvas.draw(view, frameSeconds);
         }
     }
 
@@ -431,14 +429,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StageViewPictures, ::testing::Values(0, 1, 2, 3)
 TEST_F(StageViews, TheTransferViewPlacesTheDotOnDistoOnesCurve) {
     kit::ui::test::Canvas canvas{640, 320};
     KIT_REQUIRE_CANVAS(canvas);
-    constexpr Rect rect{10, 10, 620, 300};
+    const Rect rect{10, 10, 620, 300};
     plainStages();
     addStageView(view, window(), {}, ViewState::Transfer, rect);
     play(1.0);
     view.prepare(canvas.nvg(), 1, 1.0 / 60);
-    canvas.begin();
-    view.draw(canvas.nvg(), 1.0 / 60);
-    canvas.end();
+    canvas.draw(view, 1.0 / 60);
     view.deleteLayers();
     // Brick: the line from (-0.5, -1) to (0.5, 1) and flat beyond, in the plot area inset 6.
     const auto lit = [&](float x, float y) {

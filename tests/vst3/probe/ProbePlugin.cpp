@@ -150,7 +150,7 @@ void readEvents(Probe& probe, const clap_input_events* in, const char* where) {
 
 // --- Extensions --------------------------------------------------------------------------------------------
 
-const clap_plugin_params params{
+constexpr clap_plugin_params params{
     .count = [](const clap_plugin*) -> std::uint32_t { return 3; },
     .get_info =
         [](const clap_plugin*, std::uint32_t index, clap_param_info* info) {
@@ -208,7 +208,7 @@ const clap_plugin_params params{
         },
 };
 
-const clap_plugin_state state{
+constexpr clap_plugin_state state{
     .save =
         [](const clap_plugin* plugin, const clap_ostream* stream) {
             // Long enough to need several writes and reads; the level travels in the first line.
@@ -282,13 +282,13 @@ const clap_plugin_note_ports notePorts{
         },
 };
 
-const clap_plugin_latency latency{
+constexpr clap_plugin_latency latency{
     .get = [](const clap_plugin* plugin) -> std::uint32_t {
         return static_cast<std::uint32_t>(std::lround(of(plugin).values[0] * 100));
     },
 };
 
-const clap_plugin_render render{
+constexpr clap_plugin_render render{
     .has_hard_realtime_requirement = [](const clap_plugin*) { return false; },
     .set =
         [](const clap_plugin* plugin, clap_plugin_render_mode mode) {
@@ -297,11 +297,11 @@ const clap_plugin_render render{
         },
 };
 
-const clap_plugin_timer_support timerSupport{
+constexpr clap_plugin_timer_support timerSupport{
     .on_timer = [](const clap_plugin* plugin, clap_id) { ++of(plugin).timerTicks; },
 };
 
-const clap_plugin_gui gui{
+constexpr clap_plugin_gui gui{
     .is_api_supported =
         [](const clap_plugin*, const char* api, bool floating) {
             return !floating && std::strcmp(api, CLAP_WINDOW_API_WIN32) == 0;
@@ -481,7 +481,7 @@ const clap_plugin* create(const clap_host* host) {
     return &probe->plugin;
 }
 
-const clap_plugin_factory factory{
+constexpr clap_plugin_factory factory{
     [](const clap_plugin_factory*) -> std::uint32_t { return 1; },
     [](const clap_plugin_factory*, std::uint32_t index) -> const clap_plugin_descriptor* {
         return index == 0 ? &descriptor : nullptr;
@@ -544,7 +544,7 @@ bool populate(std::uint32_t paramId, bool global) {
     return menu->populate(latest->host, global ? nullptr : &target, &builder);
 }
 
-const ProbeControl control{
+constexpr ProbeControl control{
     .beginGesture =
         [](std::uint32_t id, bool onProcess) {
             queue({Edit::Begin, id, 0}, onProcess);

@@ -13,7 +13,8 @@ struct CurvePair {
     AutoGainValues autoGainB{};
 };
 
-/// [any-thread] The curve at x (limited to -1..1), morphed from A towards B; with morph exactly 0 B is not read.
+/// [any-thread] The curve at x (limited to -1..1), morphed from A towards B; with morph exactly 0 B is not
+/// read.
 float lookupCurve(const CurvePair& pair, float x, float morph) noexcept;
 
 /// Copies both tables and computes both auto-gain tables.
