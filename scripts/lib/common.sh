@@ -85,6 +85,14 @@ start_wine() {
     XVFB_PID=$!
     export DISPLAY=$display
     trap stop_wine EXIT
+    # Editors opened before the server listens fail to open: wait for its socket.
+    local waited=0
+    until [ -S "/tmp/.X11-unix/X${display#:}" ]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb did not start on display $display"
+        [ $waited -lt 100 ] || die "Xvfb did not listen on display $display within 10 s"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "creating the Wine prefix"
         wineboot -i >/dev/null 2>&1 || true

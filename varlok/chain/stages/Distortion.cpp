@@ -157,7 +157,7 @@ struct Distortion::Block {
     std::array<DistoBand, maxBands> bands;
     std::array<BandSplit, 2> splits;
     std::array<Downsampler, 2> down;
-    Track track;
+    Track track{};
     Run run;
     float* outLeft = nullptr;
     float* outRight = nullptr;
