@@ -26,13 +26,19 @@ inline clap_event_note noteEvent(std::uint32_t time, bool on, std::int16_t key, 
     return event;
 }
 
-inline clap_event_param_value paramValueEvent(std::uint32_t time, clap_id paramId, double value) noexcept {
-    auto event = withHeader<clap_event_param_value>(time, CLAP_EVENT_PARAM_VALUE);
+/// A value or modulation record (T) of the parameter for every note, port, channel and key.
+template <class T> T paramEvent(std::uint32_t time, std::uint16_t type, clap_id paramId) noexcept {
+    auto event = withHeader<T>(time, type);
     event.param_id = paramId;
     event.note_id = -1;
     event.port_index = -1;
     event.channel = -1;
     event.key = -1;
+    return event;
+}
+
+inline clap_event_param_value paramValueEvent(std::uint32_t time, clap_id paramId, double value) noexcept {
+    auto event = paramEvent<clap_event_param_value>(time, CLAP_EVENT_PARAM_VALUE, paramId);
     event.value = value;
     return event;
 }

@@ -73,12 +73,7 @@ void EventList::paramValue(std::uint32_t time, clap_id paramId, double value) {
 }
 
 void EventList::paramMod(std::uint32_t time, clap_id paramId, double amount) {
-    auto event = withHeader<clap_event_param_mod>(time, CLAP_EVENT_PARAM_MOD);
-    event.param_id = paramId;
-    event.note_id = -1;
-    event.port_index = -1;
-    event.channel = -1;
-    event.key = -1;
+    auto event = paramEvent<clap_event_param_mod>(time, CLAP_EVENT_PARAM_MOD, paramId);
     event.amount = amount;
     push(event.header);
 }
