@@ -12,6 +12,12 @@ double roundHalfAway(double value) noexcept {
     return std::round(value);
 }
 
+/// A positive value that two decimals show below 1.00: "%.0f" would read 0 (or 1 for 0.5) and lie.
+/// Decided on the formatted text itself, so that the rule and what is shown can never disagree.
+bool isBelowOne(double value) {
+    return value > 0 && formatNumber("%.2f", value).starts_with("0.");
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
@@ -55,8 +61,14 @@ std::string ParamDef::toText(double value) const {
     case ParamUnit::Percent:
         return formatNumber("%.0f %%", v);
     case ParamUnit::Hertz:
+        if (isBelowOne(v)) {
+            return formatNumber("%.2f Hz", v);
+        }
         return roundHalfAway(v) < 1000 ? formatNumber("%.0f Hz", v) : formatNumber("%.2f kHz", v / 1000);
     case ParamUnit::Milliseconds:
+        if (isBelowOne(v)) {
+            return formatNumber("%.2f ms", v);
+        }
         return roundHalfAway(v) < 1000 ? formatNumber("%.0f ms", v) : formatNumber("%.2f s", v / 1000);
     case ParamUnit::Pan:
         if (std::abs(v) < 0.5) {

@@ -35,6 +35,21 @@ constexpr ParamDef releaseMs{.id = 2,
                              .minimum = 1,
                              .maximum = 5000,
                              .defaultValue = 100};
+constexpr ParamDef rateHz{.id = 8,
+                          .key = "rate",
+                          .name = "Rate",
+                          .unit = ParamUnit::Hertz,
+                          .minimum = 0.01,
+                          .maximum = 20,
+                          .defaultValue = 0.5,
+                          .logarithmic = true};
+constexpr ParamDef attackMs{.id = 9,
+                            .key = "attack",
+                            .name = "Attack",
+                            .unit = ParamUnit::Milliseconds,
+                            .minimum = 0.1,
+                            .maximum = 100,
+                            .defaultValue = 0.3};
 constexpr ParamDef pan{
     .id = 3, .key = "pan", .name = "Pan", .unit = ParamUnit::Pan, .minimum = -100, .maximum = 100};
 constexpr ParamDef power{.id = 4, .key = "power", .name = "Power", .unit = ParamUnit::OnOff};
@@ -67,6 +82,14 @@ TEST(ParamDef, ShowsValuesInTheirUnit) {
         {cutoffHz, 12340, "12.34 kHz"},
         {releaseMs, 250, "250 ms"},
         {releaseMs, 2500, "2.50 s"},
+        {rateHz, 0.5, "0.50 Hz"},
+        {rateHz, 0.02, "0.02 Hz"},
+        {rateHz, 0.994, "0.99 Hz"},
+        {rateHz, 0.996, "1 Hz"},
+        {rateHz, 1, "1 Hz"},
+        {rateHz, 12, "12 Hz"},
+        {attackMs, 0.3, "0.30 ms"},
+        {attackMs, 1, "1 ms"},
         {pan, 0.4, "C"},
         {pan, -30, "L30"},
         {pan, 30, "R30"},
@@ -115,6 +138,17 @@ TEST(ParamDef, ReadsWhatUsersType) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.def.fromText(row.text), row.value) << row.def.key << " '" << row.text << "'";
+    }
+}
+
+TEST(ParamDef, ValuesBelowOneReadBackFromTheirText) {
+    for (const ParamDef* def : {&rateHz, &attackMs}) {
+        for (const double value : {0.02, 0.1, 0.25, 0.5, 0.75, 0.99}) {
+            const double shown = def->clamp(value);
+            const std::optional<double> read = def->fromText(def->toText(shown));
+            ASSERT_TRUE(read) << def->toText(shown);
+            EXPECT_DOUBLE_EQ(*read, shown) << def->toText(shown);
+        }
     }
 }
 
