@@ -107,6 +107,7 @@ TEST(TunedStages, TuneToTheNoteOrToTheKeyWithinTheirLimits) {
         {"fixed A4", fixedNote(69), 1, {}, a4, a4},
         {"Follow, Transpose -12, key 60", {.note = 33, .follow = true, .transpose = -12}, 1, 60, c3, c3},
         {"Follow off ignores the key", fixedNote(33), 1, 60, 55, 55},
+        {"Follow before any note rings at A1", {.note = 69, .follow = true}, 1, {}, 55, 55},
         {"+100 cents", {.note = 69, .cents = 100}, 1, {}, pitchHz(70), pitchHz(70)},
         {"-50 cents on the key", {.cents = -50, .follow = true}, 1, 45, pitchHz(44.5), pitchHz(44.5)},
         {"note 0 holds the loops at 20 Hz", fixedNote(0), 1, {}, 20, pitchHz(0)},
@@ -143,7 +144,7 @@ TEST(TunedStages, ANoteOnGlidesOverTenMilliseconds) {
     feedback.noteOn(48);
     ring.noteOn(48);
     comb.noteOn(48);
-    // Until the first note-on Follow tunes to key 60; then the note moves 1 - e^-1 of the way in 10 ms.
+    // Until the first note-on Follow tunes to A1 (33); then the note moves 1 - e^-1 of the way in 10 ms.
     for (const double ms : {0.0, 2.0, 10.0, 30.0}) {
         const auto samples = static_cast<std::size_t>(ms * rate / 1000);
         Feedback f = feedback;
@@ -155,7 +156,7 @@ TEST(TunedStages, ANoteOnGlidesOverTenMilliseconds) {
             processMono(r, silence);
             processMono(c, silence);
         }
-        const double expectedHz = pitchHz(48 + 12 * remaining(10, static_cast<double>(samples)));
+        const double expectedHz = pitchHz(48 - 15 * remaining(10, static_cast<double>(samples)));
         EXPECT_NEAR(f.tunedHz(), expectedHz, 2e-4 * expectedHz) << ms << " ms";
         EXPECT_NEAR(r.carrierHz(), expectedHz, 2e-4 * expectedHz) << ms << " ms";
         EXPECT_NEAR(c.tunedHz(), expectedHz, 2e-4 * expectedHz) << ms << " ms";
@@ -506,7 +507,7 @@ struct PlainFeedback {
     double rateHz = rate;
     PlainLine lines[2];
     float dampingMemory[2]{}, splitMemory[2]{};
-    float key = 60;
+    float key = keyBeforeAnyNote;
     NoteTuning tuning;
     float m = 0, k = 1, split = 0;
     bool cleared = true;
@@ -597,7 +598,7 @@ struct PlainFeedback {
 
 struct PlainRing {
     double rateHz = rate, hz = 0, phase = 0;
-    float key = 60, ratio = 1;
+    float key = keyBeforeAnyNote, ratio = 1;
     NoteTuning tuning;
     SmoothedValue note, mix, on;
 
@@ -652,7 +653,7 @@ struct PlainRing {
 struct PlainComb {
     double rateHz = rate;
     PlainLine lines[2];
-    float key = 60;
+    float key = keyBeforeAnyNote;
     NoteTuning tuning;
     bool cleared = true, negative = false;
     SmoothedValue note, resonance, polarity, mix, on;

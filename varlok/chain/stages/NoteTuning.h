@@ -16,8 +16,8 @@ struct NoteTuning {
     float transpose = 0; ///< semitones, used with follow
 };
 
-/// The key that Follow tunes to until the first note-on arrives.
-inline constexpr float keyBeforeAnyNote = 60;
+/// The key that Follow tunes to until the first note-on arrives: A1, where the note parameters start.
+inline constexpr float keyBeforeAnyNote = 33;
 
 /// The tuned note in MIDI note numbers, with fractions.
 [[nodiscard]] inline float tunedNote(const NoteTuning& tuning, float lastKey) noexcept {
