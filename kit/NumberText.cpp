@@ -214,4 +214,15 @@ std::string lowerAscii(std::string_view text) {
     return lowered;
 }
 
+std::string_view firstCharacters(std::string_view text, std::size_t count) noexcept {
+    const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!continues(text[i]) && characters++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,9 @@ std::string foldText(std::string_view text);
 
 /// ASCII lower case of every byte; other bytes stay.
 std::string lowerAscii(std::string_view text);
+
+/// The first `count` characters of a UTF-8 text: it is cut only where a character starts, never between
+/// the bytes of one.
+std::string_view firstCharacters(std::string_view text, std::size_t count) noexcept;
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/dsp/Modulation.h"
 
+#include "kit/NumberText.h"
 #include "kit/dsp/ModulationParams.h"
 
 #include <algorithm>
@@ -266,7 +267,7 @@ void Modulation::setMacroName(std::int32_t macro, std::string_view text) {
     if (macro < 0 || macro >= macroCount()) {
         return;
     }
-    std::string name(text.substr(0, 8));
+    std::string name(firstCharacters(text, maxMacroNameCharacters));
     std::ranges::replace_if(
         name, [](char c) { return c == '\n' || c == '\r'; }, ' ');
     macroNames_[static_cast<std::size_t>(macro)] = std::move(name);

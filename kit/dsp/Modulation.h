@@ -30,6 +30,7 @@ namespace kit {
 class Modulation {
 public:
     static constexpr std::int32_t maxMacros = 8;
+    static constexpr std::size_t maxMacroNameCharacters = 8;
     static constexpr std::size_t lfoCount = 2;
     using LfoTable = std::array<float, Shape::renderPoints>;
 
@@ -110,7 +111,8 @@ public:
     }
     /// [main-thread] The macro's name; empty for an index outside the macros.
     [[nodiscard]] std::string_view macroName(std::int32_t macro) const noexcept;
-    /// [main-thread] The first 8 bytes of `text`, line breaks turned into blanks; nothing outside the macros.
+    /// [main-thread] The first 8 characters of `text` (UTF-8), line breaks turned into blanks; nothing
+    /// outside the macros.
     void setMacroName(std::int32_t macro, std::string_view text);
     /// [main-thread] The reach of the editor's routes and links on one parameter.
     [[nodiscard]] ModSpan span(ParamId id) const noexcept { return matrix_.span(id); }

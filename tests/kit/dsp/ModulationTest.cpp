@@ -484,11 +484,17 @@ TEST_F(ModulationFixture, MacroNamesAndShapesTravelInTheState) {
     modulation.setMacroName(8, "Nobody"); // beyond the macros
     modulation.loadState({{"macro.1.name", "Thirteen char"},
                           {"macro.2.name", "a\nb\rc"},
+                          {"macro.5.name", "Bässe Süß und mehr"},
+                          {"macro.6.name", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                           "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
                           {"macro.9.name", "x"},
                           {"mod.lfo2", steps.toText()},
                           {"mod.lfo1", "not a shape"}});
     EXPECT_EQ(modulation.macroName(0), "Thirteen");
     EXPECT_EQ(modulation.macroName(1), "a b c");
+    EXPECT_EQ(modulation.macroName(4), "Bässe Sü"); // eight characters, not eight bytes
+    EXPECT_EQ(modulation.macroName(5), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
     EXPECT_EQ(modulation.macroName(8), "");
     EXPECT_EQ(macroLabel(modulation, 1), "a b c");
     EXPECT_EQ(macroLabel(modulation, 2), "M3");
