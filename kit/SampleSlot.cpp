@@ -52,20 +52,29 @@ Result<void> SampleSlot::loadFile(const std::filesystem::path& path) {
     return {};
 }
 
+const std::string& SampleSlot::fileText() const {
+    if (textCache_.empty()) {
+        textCache_ = fileToText(file_);
+    }
+    return textCache_;
+}
+
 void SampleSlot::saveTexts(std::vector<StateText>& texts) const {
     if (!hasFile()) {
         return;
     }
-    if (textCache_.empty()) {
-        textCache_ = fileToText(file_);
-    }
-    texts.push_back({key_, textCache_});
+    texts.push_back({key_, fileText()});
 }
 
 void SampleSlot::loadTexts(const std::vector<StateText>& texts) {
     for (const StateText& entry : texts) {
         if (entry.key != key_) {
             continue;
+        }
+        // An undo or A/B that brings back every text often brings this one unchanged: decoding it again
+        // would cut off the kick that is sounding it.
+        if (hasFile() && entry.text == fileText()) {
+            return;
         }
         std::optional<FileData> file = fileFromText(entry.text);
         if (!file) {
@@ -75,7 +84,9 @@ void SampleSlot::loadTexts(const std::vector<StateText>& texts) {
         install(std::move(*file), sample ? std::move(*sample) : SampleData{});
         return;
     }
-    install({}, {});
+    if (hasFile()) {
+        install({}, {});
+    }
 }
 
 void SampleSlot::setHostRate(double rateHz) {

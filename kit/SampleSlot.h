@@ -40,7 +40,8 @@ public:
     /// file.
     void saveTexts(std::vector<StateText>& texts) const;
     /// [main-thread] The first entry with the slot's key. None, or one that is not a file text, empties the
-    /// slot; bytes that do not decode keep the file (it is saved again) with a silent sample.
+    /// slot; bytes that do not decode keep the file (it is saved again) with a silent sample. A text the
+    /// slot already holds (or no entry for an empty slot) leaves it alone: nothing is decoded or published.
     void loadTexts(const std::vector<StateText>& texts);
 
     /// [main-thread] At activation: a new rate (or one that is not a number) resamples and publishes again.
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] const SampleData& published() const noexcept { return published_.readSlot(); }
 
 private:
+    /// The file's state-text form, made once per file.
+    [[nodiscard]] const std::string& fileText() const;
     void install(FileData file, SampleData sample);
     void publish();
 

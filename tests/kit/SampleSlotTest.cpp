@@ -228,23 +228,44 @@ TEST_F(SampleSlotTest, LoadingAStateTakesTheFirstGoodEntryOrEmptiesTheSlot) {
         std::vector<StateText> texts;
         bool keepsFile;
         bool sounds;
+        bool publishes;
     };
     const Case cases[]{
-        {"no entry", {{"sample.main", good}}, false, false},
-        {"no bar", {{"sample.offbeat", "kick.wav"}}, false, false},
-        {"broken Base64", {{"sample.offbeat", "kick.wav|@@@"}}, false, false},
-        {"bytes that are not a WAV", {{"sample.offbeat", notWav}}, true, false},
-        {"the first of two", {{"sample.offbeat", good}, {"sample.offbeat", notWav}}, true, true},
-        {"a broken first of two", {{"sample.offbeat", "no bar"}, {"sample.offbeat", good}}, false, false},
+        {"no entry", {{"sample.main", good}}, false, false, true},
+        {"no bar", {{"sample.offbeat", "kick.wav"}}, false, false, true},
+        {"broken Base64", {{"sample.offbeat", "kick.wav|@@@"}}, false, false, true},
+        {"bytes that are not a WAV", {{"sample.offbeat", notWav}}, true, false, true},
+        {"the first of two, the text it holds",
+         {{"sample.offbeat", good}, {"sample.offbeat", notWav}},
+         true,
+         true,
+         false},
+        {"a broken first of two",
+         {{"sample.offbeat", "no bar"}, {"sample.offbeat", good}},
+         false,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SampleSlot slot("sample.offbeat");
         fill(slot);
         slot.loadTexts(c.texts);
         EXPECT_EQ(slot.hasFile(), c.keepsFile) << c.what;
-        ASSERT_TRUE(slot.takePublished()) << c.what << ": every load publishes";
+        EXPECT_EQ(slot.takePublished(), c.publishes) << c.what;
         EXPECT_EQ(slot.published().left.empty(), !c.sounds) << c.what;
     }
+
+    // A slot that is already what the state says is left alone: the kick sounding it keeps sounding.
+    SampleSlot other("sample.offbeat");
+    fill(other);
+    SampleSlot empty("sample.offbeat");
+    empty.setHostRate(48000);
+    ASSERT_TRUE(empty.takePublished());
+    other.loadTexts(saved);
+    empty.loadTexts({});
+    EXPECT_FALSE(other.takePublished()) << "the same file again is not decoded or published";
+    EXPECT_FALSE(empty.takePublished()) << "an empty slot that stays empty publishes nothing";
+    EXPECT_EQ(other.published().left, kick);
 
     // A file whose bytes do not decode stays silent but keeps its name, and is saved again as it came.
     SampleSlot slot("sample.offbeat");

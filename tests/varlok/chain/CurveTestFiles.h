@@ -1,6 +1,6 @@
 #pragma once
 
-// Small files for the curve tests: WAV bytes and tables to compare against.
+// Small files for the curve and sample tests: WAV bytes and tables to compare against.
 
 #include "varlok/chain/curves/CurveTable.h"
 
@@ -12,7 +12,7 @@
 namespace qov::varlok::testing {
 
 /// A 32-bit float WAV at 48 kHz; the samples are interleaved when there are two channels.
-inline std::vector<std::uint8_t> floatWav(std::initializer_list<float> samples, std::uint16_t channels = 1) {
+inline std::vector<std::uint8_t> floatWav(const std::vector<float>& samples, std::uint16_t channels = 1) {
     std::vector<std::uint8_t> bytes;
     const auto put = [&](std::uint32_t value, int size) {
         for (int i = 0; i < size; ++i) {
@@ -42,6 +42,10 @@ inline std::vector<std::uint8_t> floatWav(std::initializer_list<float> samples, 
         put(std::bit_cast<std::uint32_t>(sample), 4);
     }
     return bytes;
+}
+
+inline std::vector<std::uint8_t> floatWav(std::initializer_list<float> samples, std::uint16_t channels = 1) {
+    return floatWav(std::vector<float>(samples), channels);
 }
 
 /// y = x_i, the table of the straight line.

@@ -6,6 +6,7 @@
 #include "kit/dsp/ModMatrix.h"
 #include "tests/varlok/InPlace.h"
 #include "tests/varlok/SilentHost.h"
+#include "tests/varlok/chain/CurveTestFiles.h"
 #include "varlok/chain/ChainParams.h"
 #include "varlok/instrument/InstrumentParamIds.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace qov {
@@ -154,6 +156,33 @@ TEST(Varlok, DrawnWavesComeFromTheirStateEntriesTheLastGoodOneWinning) {
         << "a text that does not parse is skipped";
     EXPECT_EQ(rig.plugin->wave(varlok::Half::Offbeat).toText(), kit::Shape().toText())
         << "a missing entry is the default";
+}
+
+TEST(Varlok, AnUndoThatBringsBackTheSameSampleLetsTheKickRingOn) {
+    std::vector<float> tone(9600);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 100 * static_cast<double>(i) / rateHz));
+    }
+    const kit::FileData file{.name = "tone.wav", .bytes = varlok::testing::floatWav(tone)};
+    const std::string state =
+        "kit-state 1\nmain_source=1\noffbeat_level=-60\ntext.sample.main=" + kit::fileToText(file) + "\n";
+    Rig steady, undone;
+    for (Rig* rig : {&steady, &undone}) {
+        ASSERT_TRUE(rig->plugin->loadState(state));
+        rig->play(1024, {{.on = true, .key = 36, .velocity = 1}});
+    }
+    // Mid-kick, an edit of texts only (a macro's name) and its undo, which brings every text back.
+    undone.plugin->beginEdit();
+    undone.plugin->modulation()->setMacroName(0, "Punch");
+    undone.plugin->endEdit();
+    undone.plugin->undo();
+    ASSERT_EQ(undone.plugin->modulation()->macroName(0), "");
+
+    steady.play(2048);
+    undone.play(2048);
+    ASSERT_GT(*std::ranges::max_element(steady.left), 0.1f) << "the sample sounds";
+    EXPECT_EQ(undone.left, steady.left) << "the undo leaves the sounding sample alone";
 }
 
 TEST(Varlok, TheOutputScopeWritesMillisecondColumnsStampedWithTheirFirstBeat) {
