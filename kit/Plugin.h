@@ -135,7 +135,8 @@ public:
     // ----------------------------------------------------------
 
     [[nodiscard]] Snapshot snapshot(const Snapshot* base) const;
-    void applySnapshot(const Snapshot& target, const Snapshot& current);
+    /// True when it loaded the target's texts (they differ from the current ones).
+    bool applySnapshot(const Snapshot& target, const Snapshot& current);
     void beginEdit();
     void endEdit();
     void endAllEdits();
@@ -153,6 +154,8 @@ public:
     // -------------------------------------------------------------------------------
 
     bool loadPreset(std::string_view name);
+    /// Saves under the cleaned name, with " (User)" added to a factory preset's name; false when no file
+    /// was written.
     bool savePreset(std::string_view name);
     [[nodiscard]] std::vector<std::string> presetNames() const;
     [[nodiscard]] PresetStore& presets() noexcept { return presets_; }
@@ -226,6 +229,8 @@ private:
     void pushEdit(EditEvent::Kind kind, ParamId id, double value);
     void requestFlush() const;
     void requestRescan(std::uint32_t flags) const;
+    /// Tells the host (through "clap.state") that the state changed in a way its parameters do not show.
+    void markStateDirty() const;
     void queueNotes(const clap_input_events* in, std::uint32_t frames) noexcept;
     void applyHostEvent(const clap_event_header* header, Transport& transport,
                         std::uint32_t& transportTime) noexcept;

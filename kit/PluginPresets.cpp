@@ -1,5 +1,7 @@
 #include "kit/Plugin.h"
 
+#include <algorithm>
+
 namespace kit {
 
 bool Plugin::loadPreset(std::string_view name) {
@@ -28,7 +30,12 @@ bool Plugin::loadPreset(std::string_view name) {
 }
 
 bool Plugin::savePreset(std::string_view name) {
-    const std::string fileName = presetFileName(name);
+    std::string fileName = presetFileName(name);
+    // A factory preset's name always loads the factory preset: "load, tweak, Save" must give one that
+    // loads back.
+    if (std::ranges::any_of(factoryPresets(), [&](const FactoryPreset& preset) { return preset.name == fileName; })) {
+        fileName += " (User)";
+    }
     if (!presets_.writeUserPreset(fileName, presetText())) {
         return false;
     }

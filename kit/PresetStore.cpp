@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 namespace kit {
@@ -87,6 +88,20 @@ fs::path temporarySibling(const fs::path& path) {
     name += path.filename();
     name += "." + std::to_string(ticks) + "-" + std::to_string(serial) + ".tmp";
     return path.parent_path() / name;
+}
+
+/// The names Windows keeps for devices, whatever the case and the extension: "con.txt" opens the console.
+bool isDeviceName(std::string_view name) {
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.remove_suffix(1); // "NUL .txt" is the device too
+    }
+    const std::string lowered = lowerAscii(stem);
+    if (lowered == "con" || lowered == "prn" || lowered == "aux" || lowered == "nul") {
+        return true;
+    }
+    return lowered.size() == 4 && (lowered.starts_with("com") || lowered.starts_with("lpt")) &&
+           lowered[3] >= '1' && lowered[3] <= '9';
 }
 
 bool containsFolded(std::string_view text, std::string_view foldedNeedle) {
@@ -175,15 +190,23 @@ fs::path PresetStore::userPresetPath(std::string_view name) const {
 }
 
 std::optional<std::string> PresetStore::readUserPreset(std::string_view name) const {
-    if (presetFileName(name).empty()) {
+    // A listed preset is read from the very file it was listed from: one made outside the editor may hold
+    // characters ("Café Kick", "A?B") that cleaning would drop. Only listed names are taken as they are,
+    // so no name can reach outside the directory.
+    if (std::ranges::binary_search(userPresetNames(), name, std::less<>{})) {
+        return readWholeFile(directory_ / pathFromUtf8(std::string(name) + std::string(presetExtension)));
+    }
+    const std::string fileName = presetFileName(name);
+    if (fileName.empty() || isDeviceName(fileName)) {
         return std::nullopt; // ".txt" is never written, so it is nobody's preset
     }
     return readWholeFile(userPresetPath(name));
 }
 
 bool PresetStore::writeUserPreset(std::string_view name, std::string_view text) {
-    if (presetFileName(name).empty()) {
-        return false;
+    const std::string fileName = presetFileName(name);
+    if (fileName.empty() || isDeviceName(fileName)) {
+        return false; // nothing is opened: on Windows "CON.txt" would be the console
     }
     std::error_code ignored;
     fs::create_directories(directory_, ignored);
@@ -196,8 +219,9 @@ std::vector<std::string> PresetStore::userPresetNames() const {
     fs::directory_iterator entry(directory_, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         const fs::path& path = entry->path();
-        if (utf8FromPath(path.extension()) != presetExtension) {
-            continue;
+        std::error_code notRegular;
+        if (utf8FromPath(path.extension()) != presetExtension || !entry->is_regular_file(notRegular)) {
+            continue; // a folder named "x.txt" is no preset
         }
         if (std::optional<std::string> name = utf8FromPath(path.stem())) {
             names.push_back(std::move(*name));

@@ -51,9 +51,12 @@ public:
     [[nodiscard]] const std::set<std::string>& favourites() const noexcept { return favourites_; }
 
     [[nodiscard]] std::filesystem::path userPresetPath(std::string_view name) const;
+    /// A listed name reads its own file as it is named; any other name the file of its cleaned name.
     [[nodiscard]] std::optional<std::string> readUserPreset(std::string_view name) const;
+    /// False, before anything is opened, for a name that cleans to nothing or to a Windows device name
+    /// (CON, PRN, AUX, NUL, COM1..9, LPT1..9 in any case, with or without an extension).
     bool writeUserPreset(std::string_view name, std::string_view text);
-    /// Names of the "*.txt" files, sorted byte by byte; empty without the directory.
+    /// Names of the regular "*.txt" files, sorted byte by byte; empty without the directory.
     [[nodiscard]] std::vector<std::string> userPresetNames() const;
     /// Reads the file again first, so two instances do not erase each other's stars, then rewrites it.
     void setFavourite(std::string_view name, bool on);

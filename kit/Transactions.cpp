@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <random>
 
 namespace kit {
@@ -29,14 +30,23 @@ Snapshot Plugin::snapshot(const Snapshot* base) const {
     return Snapshot::make(writeState(params_, {}, {}), texts, presetName_, sharedBase);
 }
 
-void Plugin::applySnapshot(const Snapshot& target, const Snapshot& current) {
+bool Plugin::applySnapshot(const Snapshot& target, const Snapshot& current) {
     std::vector<StateValue> ignored;
     readState(target.paramsText, params_, ignored, nullptr);
-    if (!target.sameTexts(current)) {
+    const bool textsChange = !target.sameTexts(current);
+    if (textsChange) {
         loadTexts(target.textList());
     }
     presetName_ = target.presetName;
     requestRescan(CLAP_PARAM_RESCAN_VALUES);
+    return textsChange;
+}
+
+void Plugin::markStateDirty() const {
+    // The host sees parameter changes for itself; a sample, a drawing or an A/B slot it would not.
+    if (const auto* state = hostExtension<clap_host_state>(CLAP_EXT_STATE); state && state->mark_dirty) {
+        state->mark_dirty(host_);
+    }
 }
 
 void Plugin::beginEdit() {
@@ -53,10 +63,14 @@ void Plugin::endEdit() {
         return;
     }
     const Snapshot current = snapshot(&*pending_);
-    if (current.paramsText != pending_->paramsText || !current.sameTexts(*pending_)) {
+    const bool textsChanged = !current.sameTexts(*pending_);
+    if (current.paramsText != pending_->paramsText || textsChanged) {
         history_.record(std::move(*pending_));
     }
     pending_.reset();
+    if (textsChanged) {
+        markStateDirty();
+    }
 }
 
 void Plugin::endAllEdits() {
@@ -69,16 +83,18 @@ void Plugin::endAllEdits() {
 void Plugin::undo() {
     pending_.reset();
     const Snapshot current = snapshot(nullptr);
-    if (const std::optional<Snapshot> target = history_.undo(current)) {
-        applySnapshot(*target, current);
+    if (const std::optional<Snapshot> target = history_.undo(current);
+        target && applySnapshot(*target, current)) {
+        markStateDirty();
     }
 }
 
 void Plugin::redo() {
     pending_.reset();
     const Snapshot current = snapshot(nullptr);
-    if (const std::optional<Snapshot> target = history_.redo(current)) {
-        applySnapshot(*target, current);
+    if (const std::optional<Snapshot> target = history_.redo(current);
+        target && applySnapshot(*target, current)) {
+        markStateDirty();
     }
 }
 
@@ -88,6 +104,7 @@ void Plugin::copyToOther() {
         otherHistory_.record(std::move(*other_));
     }
     other_ = snapshot(nullptr);
+    markStateDirty(); // the other slot travels in the state
 }
 
 void Plugin::switchAB() {
@@ -99,6 +116,7 @@ void Plugin::switchAB() {
     other_ = std::move(current);
     std::swap(history_, otherHistory_);
     onB_ = !onB_;
+    markStateDirty();
 }
 
 void Plugin::diceSetting() {

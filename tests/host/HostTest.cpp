@@ -3,6 +3,7 @@
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ TEST(Host, RecordsCallsInOrderAndWithholdsWhatIsSwitchedOff) {
     const auto* latency = hostExtension<clap_host_latency>(host, CLAP_EXT_LATENCY);
     const auto* params = hostExtension<clap_host_params>(host, CLAP_EXT_PARAMS);
     const auto* gui = hostExtension<clap_host_gui>(host, CLAP_EXT_GUI);
-    ASSERT_TRUE(latency && params && gui);
+    const auto* state = hostExtension<clap_host_state>(host, CLAP_EXT_STATE);
+    ASSERT_TRUE(latency && params && gui && state);
     params->request_flush(record);
     latency->changed(record);
     params->rescan(record, CLAP_PARAM_RESCAN_VALUES);
@@ -35,13 +37,14 @@ TEST(Host, RecordsCallsInOrderAndWithholdsWhatIsSwitchedOff) {
     host.setResizeAccepted(false);
     EXPECT_FALSE(gui->request_resize(record, 640, 400));
     gui->closed(record, true);
+    state->mark_dirty(record);
     record->request_restart(record);
     record->request_callback(record);
     EXPECT_EQ(host.calls(),
               (std::vector<std::string>{"params.request_flush", "latency.changed", "params.rescan 1",
                                         "params.clear 3 1", "gui.request_resize 1280x760",
-                                        "gui.request_resize 640x400", "gui.closed 1", "request_restart",
-                                        "request_callback"}));
+                                        "gui.request_resize 640x400", "gui.closed 1", "state.mark_dirty",
+                                        "request_restart", "request_callback"}));
     EXPECT_EQ(host.lastResizeRequest(), (GuiSize{640, 400}));
 
     const std::pair<HostExtension, const char*> extensions[]{
@@ -52,6 +55,7 @@ TEST(Host, RecordsCallsInOrderAndWithholdsWhatIsSwitchedOff) {
         {HostExtension::ContextMenu, CLAP_EXT_CONTEXT_MENU},
         {HostExtension::ContextMenuDraft, CLAP_EXT_CONTEXT_MENU_COMPAT},
         {HostExtension::ThreadCheck, CLAP_EXT_THREAD_CHECK},
+        {HostExtension::State, CLAP_EXT_STATE},
     };
     for (const auto& [extension, id] : extensions) {
         EXPECT_NE(hostExtension<void>(host, id), nullptr) << id;
@@ -62,8 +66,8 @@ TEST(Host, RecordsCallsInOrderAndWithholdsWhatIsSwitchedOff) {
                 << id << " " << otherId;
         }
     }
-    EXPECT_EQ(hostExtension<void>(host, "clap.state"), nullptr);
-    EXPECT_EQ(host.requestedExtensions().back(), "clap.state");
+    EXPECT_EQ(hostExtension<void>(host, "clap.note-name"), nullptr);
+    EXPECT_EQ(host.requestedExtensions().back(), "clap.note-name");
 }
 
 /// A plug-in record that only answers timers and callbacks, counting them.

@@ -54,6 +54,19 @@ TEST_F(PluginPresets, FactoryPresetsWinAndTheLastOfANameCounts) {
     EXPECT_EQ(plugin.history().undoSteps().size(), 1u);
 }
 
+TEST_F(PluginPresets, AFactoryPresetsNameSavesAsAUserPresetThatLoadsBack) {
+    TestHost host;
+    PresetProduct plugin(host.get(), PluginKind::Effect);
+    ASSERT_TRUE(plugin.loadPreset("Twice"));
+    plugin.params().setValue(Level, -20);
+    ASSERT_TRUE(plugin.savePreset(plugin.presetName()));
+    EXPECT_EQ(plugin.presetName(), "Twice (User)");
+    EXPECT_TRUE(std::filesystem::exists(plugin.presets().directory() / "Twice (User).txt"));
+    plugin.params().setValue(Level, 0);
+    ASSERT_TRUE(plugin.loadPreset("Twice (User)"));
+    EXPECT_EQ(plugin.params().value(Level), -20);
+}
+
 TEST_F(PluginPresets, SavesUnderTheCleanedNameAndLoadsItInANewInstance) {
     TestHost host;
     PresetProduct plugin(host.get(), PluginKind::Effect);

@@ -194,9 +194,43 @@ TEST_F(PresetFiles, ListsOnlyTxtFilesSortedByByte) {
     }
     fs::create_directory(root_ / "sub");
     writeBytes(root_ / "sub" / "inner.txt", "kit-state 1\n");
+    fs::create_directory(root_ / "folder.txt"); // no preset
 
     EXPECT_EQ(store.userPresetNames(), (std::vector<std::string>{"B kick", "a", "b", "\xCE\xBA\xE6\x97\xA5"}))
         << "names are UTF-8";
+}
+
+TEST_F(PresetFiles, AListedPresetLoadsFromItsOwnFile) {
+    // Made outside the editor, with characters that cleaning a name drops; beside them the files that
+    // the cleaned names would read.
+    std::vector<std::string> made{"Caf\xC3\xA9 Kick", "Caf Kick"};
+#ifndef _WIN32
+    made.insert(made.end(), {"A?B", "AB"}); // no Windows file name holds a "?"
+#endif
+    for (const std::string& name : made) {
+        writeBytes(root_ / utf8Path(name + ".txt"), "kit-state 1\nfrom=" + name + "\n");
+    }
+    PresetStore store(root_);
+    for (const std::string& name : store.userPresetNames()) {
+        EXPECT_EQ(store.readUserPreset(name), "kit-state 1\nfrom=" + name + "\n") << name;
+    }
+    EXPECT_EQ(store.userPresetNames().size(), made.size());
+    EXPECT_EQ(store.readUserPreset("Kick?"), std::nullopt) << "a name listed nowhere reads its cleaned file";
+}
+
+TEST_F(PresetFiles, WindowsDeviceNamesAreNeverOpened) {
+    const fs::path directory = root_ / "presets";
+    PresetStore store(directory);
+    for (const char* device :
+         {"CON", "con", "Prn", "AUX", "nul.txt", "NUL .kick", "COM1", "com9.x", "LPT1", "lpt9"}) {
+        EXPECT_FALSE(store.writeUserPreset(device, "kit-state 1\n")) << device;
+        EXPECT_EQ(store.readUserPreset(device), std::nullopt) << device;
+    }
+    EXPECT_FALSE(fs::exists(directory)) << "nothing was even made";
+    for (const char* fine : {"Console", "COM10", "LPT0", "Nully", "Aux Kick"}) {
+        EXPECT_TRUE(store.writeUserPreset(fine, "kit-state 1\n")) << fine;
+    }
+    EXPECT_EQ(store.userPresetNames().size(), 5u);
 }
 
 TEST_F(PresetFiles, ReadsFavouritesWithAnyLineEnds) {

@@ -11,6 +11,7 @@
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -68,6 +69,10 @@ public:
                                                      [](const clap_host* h) { record(h, "request_flush"); }};
             static constexpr clap_host_latency latency{
                 [](const clap_host* h) { record(h, "latency.changed"); }};
+            static constexpr clap_host_state state{[](const clap_host* h) { record(h, "mark_dirty"); }};
+            if (std::string_view(id) == CLAP_EXT_STATE) {
+                return &state;
+            }
             if (std::string_view(id) == CLAP_EXT_PARAMS && seen.offerParams) {
                 return &params;
             }

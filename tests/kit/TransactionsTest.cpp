@@ -1,5 +1,8 @@
 #include "TestProduct.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kit::testing {
@@ -117,6 +120,38 @@ TEST_F(Transactions, SwitchingSlotsSwapsSettingsAndHistories) {
     plugin.copyToOther();
     plugin.switchAB();
     EXPECT_EQ(level(), -20) << "after copying, both slots sound the same";
+}
+
+TEST_F(Transactions, TheHostHearsOfEveryChangeItsParametersDoNotShow) {
+    const auto marks = [this] { return std::ranges::count(host.log.calls, std::string("mark_dirty")); };
+    const auto textEdit = [this](const char* text) {
+        plugin.beginEdit();
+        plugin.beginEdit(); // a drop inside a press: the outer end counts
+        plugin.text = text;
+        plugin.endEdit();
+        plugin.endEdit();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::ptrdiff_t marks;
+    };
+    const Step steps[]{
+        {"a parameter drag", [&] { drag(Level, {-2}); }, 0},
+        {"a text edit", [&] { textEdit("dropped.wav|AAAA"); }, 1},
+        {"a text edit that ends where it began", [&] { textEdit("dropped.wav|AAAA"); }, 0},
+        {"undo of the text edit", [&] { plugin.undo(); }, 1},
+        {"redo of it", [&] { plugin.redo(); }, 1},
+        {"a drag and its undo, texts equal", [&] { drag(Level, {-4}), plugin.undo(); }, 0},
+        {"A/B copy", [&] { plugin.copyToOther(); }, 1},
+        {"A/B switch", [&] { plugin.switchAB(); }, 1},
+        {"a state load", [&] { ASSERT_TRUE(plugin.loadState(plugin.saveState())); }, 0},
+    };
+    for (const Step& step : steps) {
+        const std::ptrdiff_t before = marks();
+        step.act();
+        EXPECT_EQ(marks() - before, step.marks) << step.what;
+    }
 }
 
 TEST_F(Transactions, LoadingAStateClearsBothHistories) {

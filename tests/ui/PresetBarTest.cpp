@@ -164,8 +164,8 @@ TEST_F(PresetBarFixture, ArrowsStepWrapAndPassOverPresetsThatCannotBeLoaded) {
 }
 
 TEST_F(PresetBarFixture, AUserPresetNamedLikeAFactoryOneStepsFromTheFirstAndNeverSticks) {
-    plugin->params().setValue(test::Gain, 9);
-    ASSERT_TRUE(plugin->savePreset("Alpha"));
+    // Saving never makes one ("Alpha" saves as "Alpha (User)"), but a file made outside the editor can.
+    ASSERT_TRUE(plugin->presets().writeUserPreset("Alpha", plugin->presetText()));
     ASSERT_EQ(plugin->presetNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Alpha"}));
     ASSERT_TRUE(plugin->loadPreset("Alpha"));
     click(withRandom.next);
@@ -250,6 +250,19 @@ TEST_F(PresetBarFixture, SaveAsksForANameStartingWithTheCurrentOne) {
     view.key(KeyCommand::Cancel); // Escape saves nothing
     EXPECT_FALSE(fs::exists(plugin->presets().directory() / "Other.txt"));
     EXPECT_EQ(plugin->presetName(), "Floor Filler. ta");
+}
+
+TEST_F(PresetBarFixture, LoadTweakSaveEnterGivesAPresetThatLoadsBack) {
+    ASSERT_TRUE(plugin->loadPreset("Beta"));
+    plugin->params().setValue(test::Gain, 7);
+    click(withRandom.save);
+    view.key(KeyCommand::Commit); // the entry starts with "Beta"
+    EXPECT_EQ(plugin->presetName(), "Beta (User)");
+    EXPECT_TRUE(fs::exists(plugin->presets().directory() / "Beta (User).txt"));
+    ASSERT_TRUE(plugin->loadPreset("Beta"));
+    EXPECT_NE(plugin->params().value(test::Gain), 7) << "the factory preset is still there";
+    ASSERT_TRUE(plugin->loadPreset("Beta (User)"));
+    EXPECT_EQ(plugin->params().value(test::Gain), 7);
 }
 
 TEST_F(PresetBarFixture, WithoutDiceTheKeysMoveRightAndTheNameGrows) {
@@ -381,13 +394,17 @@ TEST_F(PresetBarDrawing, WhileSavingTheFieldShowsTheTypedTextAndACaret) {
 
 TEST_F(PresetBarDrawing, AFailedSaveSaysSoUntilTheNextPress) {
     const std::uint32_t red = 0xF7758C;
-    ASSERT_TRUE(plugin->loadPreset("Alpha"));
-    click(withRandom.save);
-    view.typeText(" .. "); // no file name can be made of it
-    view.key(KeyCommand::Commit);
-    EXPECT_EQ(plugin->presetName(), "Alpha");
-    frame("preset-bar-not-saved");
-    EXPECT_LE(distance(farthestFrom(nameText, palette::panel), opaque(red)), 3);
+    // No file name can be made of the first; the others are Windows devices, never opened.
+    for (const char* typed : {" .. ", "con", "Lpt1.kick"}) {
+        ASSERT_TRUE(plugin->loadPreset("Alpha"));
+        click(withRandom.save);
+        view.typeText(typed);
+        view.key(KeyCommand::Commit);
+        EXPECT_EQ(plugin->presetName(), "Alpha") << typed;
+        frame("preset-bar-not-saved");
+        EXPECT_LE(distance(farthestFrom(nameText, palette::panel), opaque(red)), 3) << typed;
+    }
+    EXPECT_TRUE(plugin->presets().userPresetNames().empty());
     frame("preset-bar-not-saved-still");
     EXPECT_LE(distance(farthestFrom(nameText, palette::panel), opaque(red)), 3);
     click(withRandom.redo); // nothing to redo, but a press all the same

@@ -6,6 +6,7 @@
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <cstring>
@@ -41,12 +42,17 @@ std::string targetText(const clap_context_menu_target* target) {
 //   timer.register PERIOD_MS, timer.unregister ID
 //   context_menu.populate TARGET, context_menu.perform TARGET ACTION, context_menu.can_popup,
 //   context_menu.popup TARGET   (TARGET is "global" or "param ID")
+//   state.mark_dirty
 //   request_restart, request_process, request_callback
 struct Host::Callbacks {
     static Host& of(const clap_host* host) noexcept { return *static_cast<Host*>(host->host_data); }
 
     static constexpr clap_host_latency latency{
         .changed = [](const clap_host* host) { of(host).record("latency.changed"); },
+    };
+
+    static constexpr clap_host_state state{
+        .mark_dirty = [](const clap_host* host) { of(host).record("state.mark_dirty"); },
     };
 
     static constexpr clap_host_params params{
@@ -163,6 +169,9 @@ struct Host::Callbacks {
         }
         if (wanted == CLAP_EXT_THREAD_CHECK) {
             return offered(HostExtension::ThreadCheck, &threadCheck);
+        }
+        if (wanted == CLAP_EXT_STATE) {
+            return offered(HostExtension::State, &state);
         }
         return nullptr;
     }

@@ -16,8 +16,17 @@
 namespace testhost {
 
 /// The host extensions this host can offer; each can be withheld to try a plug-in with a poorer host.
-enum class HostExtension { Latency, Params, Gui, TimerSupport, ContextMenu, ContextMenuDraft, ThreadCheck };
-inline constexpr std::size_t hostExtensionCount = 7;
+enum class HostExtension {
+    Latency,
+    Params,
+    Gui,
+    TimerSupport,
+    ContextMenu,
+    ContextMenuDraft,
+    ThreadCheck,
+    State
+};
+inline constexpr std::size_t hostExtensionCount = 8;
 
 /// An item that the host adds to a plug-in's context menu when asked to populate it.
 struct HostMenuItem {
@@ -47,8 +56,9 @@ struct GuiSize {
 /// The `clap_host` record a plug-in receives, with the host extensions it may use. Nothing happens on its
 /// own: timers fire and callbacks run only when a test or the command line asks. Every call the plug-in
 /// makes is recorded in order as a short text such as "latency.changed", "params.rescan 1",
-/// "gui.request_resize 1280x760" or "timer.register 16" (see Host.cpp for all of them); the thread-check
-/// queries and get_extension are not, being asked all the time, but the extension ids asked for are kept.
+/// "gui.request_resize 1280x760", "timer.register 16" or "state.mark_dirty" (see Host.cpp for all of them);
+/// the thread-check queries and get_extension are not, being asked all the time, but the extension ids asked
+/// for are kept.
 ///
 /// One host serves one plug-in instance. The main thread is the thread that made the host; the audio thread
 /// is whichever thread is inside the instance's process. Recording is locked, so a plug-in may call from

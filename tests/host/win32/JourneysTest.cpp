@@ -386,6 +386,7 @@ TEST_F(Journeys, AWavDroppedOnASampleSlotIsHeardWithTheHalfOnSample) {
 
     kick->click(centre(place::pageTab(instrumentKick)));
     kick->tick();
+    EXPECT_EQ(kick->host.countOf("state.mark_dirty"), 0u) << "the host sees parameter edits for itself";
     const Point slot = centre(place::mainSlot);
     kick->send(WM_DROPFILES,
                reinterpret_cast<WPARAM>(
@@ -393,6 +394,7 @@ TEST_F(Journeys, AWavDroppedOnASampleSlotIsHeardWithTheHalfOnSample) {
                0);
     kick->tick();
     EXPECT_NE(kick->state().find("B\xc3\xbcrst \xc3\xa9.wav"), std::string::npos);
+    EXPECT_EQ(kick->host.countOf("state.mark_dirty"), 1u) << "a sample is no parameter: the host is told";
     const Stereo with = kick->hear(false);
     EXPECT_LT(peak(without, mainHalfFrames), 0.01f); // a half on Sample without a sample is silent
     EXPECT_GT(peak(with, mainHalfFrames), 0.1f);
@@ -401,6 +403,7 @@ TEST_F(Journeys, AWavDroppedOnASampleSlotIsHeardWithTheHalfOnSample) {
     kick->ctrl('Z');
     kick->tick();
     EXPECT_EQ(kick->state().find("rst \xc3\xa9.wav"), std::string::npos);
+    EXPECT_EQ(kick->host.countOf("state.mark_dirty"), 2u);
     EXPECT_LT(largestDifference(without, kick->hear(false), mainHalfFrames), 1e-6f);
     kick->ctrl('Y');
     kick->tick();
@@ -439,8 +442,10 @@ TEST_F(Journeys, ACurveDrawnByHandIsHeard) {
     // The drawn curve starts straight from (0, 0) to (1, 1): its end point, at the plot's top right, comes
     // down to the middle. It is grabbed on the inner part of its dot, within the editor.
     const Rect plot = place::curvePlot;
+    EXPECT_EQ(fx->host.countOf("state.mark_dirty"), 0u);
     fx->dragFrom({plot.x + plot.w - 4, plot.y + 4}, {plot.x + plot.w - 4, plot.y + plot.h / 2});
     fx->tick();
+    EXPECT_EQ(fx->host.countOf("state.mark_dirty"), 1u) << "a drawn curve is no parameter";
     const Stereo bent = fx->hear(true);
     EXPECT_GT(largestDifference(straight, bent), 0.01f);
     fx->picture("3-curve-drawn");
@@ -550,6 +555,53 @@ TEST_F(Journeys, APresetSavedIsFoundInTheBrowserAndLoadsInANewInstance) {
     EXPECT_EQ(fresh->values(), saved);
     EXPECT_NE(fresh->state().find("s,lfo1,disto1_morph,"), std::string::npos);
     fresh->picture("6b-preset-found");
+}
+
+TEST_F(Journeys, AFactoryPresetTweakedAndSavedUnderItsNameLoadsBackAsTheUsersOwn) {
+    auto fx = start(false);
+    ASSERT_TRUE(fx && fx->instance);
+    fx->open();
+    fx->click(centre(place::presetNext)); // the first factory preset
+    fx->tick();
+    const std::string factoryState = fx->state();
+    const std::size_t nameAt = factoryState.find("text.kit.preset=");
+    ASSERT_NE(nameAt, std::string::npos);
+    const std::string name = factoryState.substr(nameAt + 16, factoryState.find('\n', nameAt) - nameAt - 16);
+    fx->dragFrom(place::disto1DriveDial, {place::disto1DriveDial.x, place::disto1DriveDial.y - 30});
+    const std::vector<double> tweaked = fx->values();
+    fx->click(centre(place::presetSave)); // the entry starts with the preset's name
+    fx->key(VK_RETURN);
+    fx->tick();
+    const std::filesystem::path folder = presets_.path() / "com.zentu.varlok-fx";
+    ASSERT_TRUE(std::filesystem::exists(folder / pathFromUtf8(name + " (User).txt"))) << name;
+    EXPECT_NE(fx->state().find("text.kit.preset=" + name + " (User)\n"), std::string::npos);
+
+    // A Windows device name is never opened: "Not saved" stands in the name field.
+    fx->click(centre(place::presetSave));
+    fx->type(L"CON");
+    fx->key(VK_RETURN);
+    fx->tick();
+    fx->picture("8a-not-saved");
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    // A preset made outside the editor, with a name the editor could not have typed, loads from its file.
+    std::filesystem::copy_file(folder / pathFromUtf8(name + " (User).txt"),
+                               folder / pathFromUtf8("Café Kick.txt"));
+    fx->click(centre(place::presetNext)); // another factory preset
+    fx->tick();
+    ASSERT_NE(fx->values(), tweaked);
+    fx->click(centre(place::presetName)); // the browser opens
+    fx->tick();
+    fx->click(centre(place::browserSearch));
+    fx->type(L"Café");
+    fx->key(VK_RETURN);
+    fx->tick();
+    fx->click({130, 144 + 24 + 12}); // under the "User" heading, the one preset found
+    fx->tick();
+    EXPECT_EQ(fx->values(), tweaked);
+    EXPECT_NE(fx->state().find("text.kit.preset=Café Kick\n"), std::string::npos);
+    fx->picture("8b-made-outside-loaded");
 }
 
 TEST_F(Journeys, AProjectReopensItsEditorOnTheSamePageAndLargeView) {

@@ -1,5 +1,5 @@
-// The fixture's editor through its VST3 entry points: the edit controller's view in a host window, driven
-// by window messages, with the module's own timer doing the ticks.
+// The fixture's editor, and the effect's, through their VST3 entry points: the edit controller's view in a
+// host window, driven by window messages, with the module's own timer doing the ticks.
 
 #include "kit/NumberText.h"
 #include "tests/fixture/FixtureView.h"
@@ -53,8 +53,11 @@ std::string clientOf(HWND window) {
 
 class Vst3Editor : public ::testing::Test {
 protected:
+    /// The bundle whose editor is tried.
+    virtual const char* bundle() const { return "zentu-fixture.vst3"; }
+
     void SetUp() override {
-        auto loaded = Vst3Module::load(moduleBesideTests("zentu-fixture.vst3"));
+        auto loaded = Vst3Module::load(moduleBesideTests(bundle()));
         ASSERT_TRUE(loaded) << loaded.error();
         module = std::move(*loaded);
         auto made = Vst3Instance::create(*module, host, module->classes()[0]);
@@ -322,6 +325,32 @@ TEST_F(Vst3Editor, AnswersCallsOutOfOrderWithAResultCode) {
     EXPECT_EQ(calls.removed(made), resultFalse);
     window->tick(2);
     EXPECT_EQ(v3_cpp_obj_unref(made), 0u);
+}
+
+/// The effect itself through its VST3 entry points.
+class Vst3ProductEditor : public Vst3Editor {
+protected:
+    const char* bundle() const override { return "zentu-varlok-fx.vst3"; }
+};
+
+TEST_F(Vst3ProductEditor, AnABSwitchMarksTheProjectDirtyAndAKnobDragLeavesThatToItsEdits) {
+    open();                      // on the Disto page
+    const Point drive{313, 669}; // Disto 1's Drive dial
+    press(drive);
+    drag({drive.x, drive.y - 20});
+    release({drive.x, drive.y - 20});
+    window->tick(2);
+    EXPECT_FALSE(edits().empty());
+    EXPECT_EQ(host.countOf("set_dirty 1"), 0u) << "the host sees parameter edits for itself";
+
+    Sleep(400);       // not a double click
+    click({940, 24}); // the preset bar's A/B key
+    window->tick(2);
+    EXPECT_EQ(host.countOf("set_dirty 1"), 1u);
+    Sleep(400);
+    click({994, 24}); // and its Copy key
+    window->tick(2);
+    EXPECT_EQ(host.countOf("set_dirty 1"), 2u);
 }
 
 } // namespace
