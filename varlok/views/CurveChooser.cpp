@@ -50,6 +50,7 @@ void loadIntoSlot(kit::Plugin& plugin, CurveSlots& slots, ViewState& state, int 
         // A failed load left the curve as it was: the error stands until that curve changes.
         state.slotText[slot] = answer.error();
         state.slotTextCurve[slot] = storedStep(plugin, curveParamOf(stage, b));
+        state.slotTextRevision[slot] = slots.slotRevision(slot);
     }
 }
 
@@ -73,17 +74,21 @@ void CurveChooser::tick(double dt) {
     dropStaleError();
 }
 
+bool CurveChooser::errorStands() const {
+    const std::size_t slot = slotIndex();
+    return storedStep(*plugin, def->id) == state->slotTextCurve[slot] &&
+           slots->slotRevision(slot) == state->slotTextRevision[slot];
+}
+
 void CurveChooser::dropStaleError() {
-    std::string& error = state->slotText[slotIndex()];
-    if (!error.empty() && storedStep(*plugin, def->id) != state->slotTextCurve[slotIndex()]) {
-        error.clear();
+    if (!errorStands()) {
+        state->slotText[slotIndex()].clear();
     }
 }
 
 const std::string& CurveChooser::shownError() const {
     static const std::string none;
-    const std::string& error = state->slotText[slotIndex()];
-    return storedStep(*plugin, def->id) == state->slotTextCurve[slotIndex()] ? error : none;
+    return errorStands() ? state->slotText[slotIndex()] : none;
 }
 
 std::string CurveChooser::sideText() const {

@@ -20,7 +20,8 @@ struct ViewState;
 /// the curve's family, the file's name or "no file".
 ///
 /// A load that failed shows its error in place of the curve's name, in the error colour, until the slot's
-/// curve next changes; the help card carries the whole text, however little of it the box has room for.
+/// curve next changes (another choice, a drawing, a file, or a state, undo or A/B that replaces what the
+/// slot holds); the help card carries the whole text, however little of it the box has room for.
 class CurveChooser : public kit::ui::ChoiceDisplay {
 public:
     /// stage 0 or 1, b false for curve A and true for curve B.
@@ -48,6 +49,8 @@ public:
     bool b;
 
 private:
+    /// The kept error still speaks of the slot as it is: neither its curve choice nor its content moved.
+    [[nodiscard]] bool errorStands() const;
     void dropStaleError();
 };
 

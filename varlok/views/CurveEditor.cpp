@@ -38,8 +38,6 @@ kit::ui::ShapeAccess slotAccess(CurveSlots& slots, ViewState& state, std::size_t
             [&slots, &state, slot] {
                 slots.setDrawn(slot, state.shape);
                 state.shapeRevision = revisionOf(slots);
-                // The slot's curve changed: a load error shown for it is over.
-                state.slotText[slot].clear();
             },
         .position = [] { return -1.0; },
         .active = [&state] { return state.freeDraw; },

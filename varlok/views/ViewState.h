@@ -24,8 +24,10 @@ struct ViewState {
     bool freeDraw = false;
     std::array<std::int32_t, 2> eqBand{1, 1}; ///< selected band tab of the Pre EQ and of the EQ
     std::array<std::string, 4> slotText;      ///< last load error of each curve slot
-    /// The curve choice each slot had when its load error was kept; the error goes once the choice moves.
+    /// The curve choice and the content revision each slot had when its load error was kept; the error goes
+    /// once either moves (another curve chosen, or the slot's drawing or file replaced).
     std::array<std::int32_t, 4> slotTextCurve{};
+    std::array<std::uint64_t, 4> slotTextRevision{};
     std::int32_t generation = 0;
     kit::Shape shape;                ///< the curve editor's working copy of the drawn slot's shape
     std::int64_t shapeRevision = -1; ///< the slot revision that shape was copied at; -1 copies again

@@ -16,6 +16,7 @@
 #include "tests/varlok/chain/CurveTestFiles.h"
 #include "tests/varlok/effect/EffectRig.h"
 #include "tests/varlok/views/ChainEditor.h"
+#include "varlok/chain/curves/CurveFile.h"
 #include "varlok/chain/curves/CurveSlots.h"
 #include "varlok/views/CurveChooser.h"
 #include "varlok/views/ViewState.h"
@@ -144,12 +145,20 @@ protected:
         click(centreOf(rowButton(slot, "Draw").rect));
         rebuildWhenMoved();
     }
-    /// The dialog's answer to a press on "Load".
+    /// The dialog's answer to a press on "Load", inside the one edit that the window opens around it.
     void loadThroughDialog(std::size_t slot, const fs::path& path) {
         click(centreOf(rowButton(slot, "Load").rect));
         std::optional<kit::ui::FileRequest> request = view.takeFileRequest();
         ASSERT_TRUE(request);
+        fx->beginEdit();
         request->callback(path);
+        fx->endAllEdits();
+    }
+    /// Another effect, as a new instance starts.
+    void startAfresh() {
+        view.clear(1280, 760);
+        fx = std::make_unique<VarlokFx>(qov::testing::silentHost());
+        build();
     }
 
     // Allocated in one piece: it is too large for the stack.
@@ -478,6 +487,60 @@ TEST_F(CurveSlotControls, ALoadErrorStaysUntilTheSlotsCurveChanges) {
     const Rect plot = editorRect();
     drag({plot.x + plot.w - 1, plot.y + 1}, {plot.x + plot.w - 1, plot.y + plot.h * 0.75f});
     EXPECT_EQ(chooser(2).shownError(), "");
+}
+
+TEST_F(CurveSlotControls, ALoadErrorGoesWhenAStateUndoOrABSwitchReplacesTheSlotsFileButNotForAnotherSlot) {
+    const fs::path first = writeFile("first.zentucurve", "zentucurve 1\npoint -1 -1\npoint 1 1\n");
+    const fs::path second = writeFile("second.zentucurve", "zentucurve 1\npoint -1 -0.5\npoint 1 0.5\n");
+    const fs::path missing = fs::path(::testing::TempDir()) / "missing.zentucurve";
+    // Slot 1a keeps its curve number, File, throughout: only what the slot holds changes.
+    const auto failOn1a = [&] {
+        loadThroughDialog(0, missing);
+        ASSERT_EQ(chooser(0).shownError(), readFailure);
+    };
+    const auto errorGoneWith = [&](const std::string& name) {
+        build();
+        chooser(0).tick(1.0 / 60);
+        EXPECT_EQ(chooser(0).shownError(), "");
+        EXPECT_TRUE(state().slotText[0].empty());
+        EXPECT_EQ(slots().slot(0).name, name);
+        EXPECT_EQ(value(Disto1CurveA), file);
+    };
+
+    // An undo: first the changes of other slots are undone (a file in 1b; Draw on 2a, which here makes one
+    // step with its drawing), then the file that 1a had before.
+    loadThroughDialog(0, first);
+    loadThroughDialog(0, second);
+    failOn1a();
+    loadThroughDialog(1, first);
+    pressDraw(2);
+    const Rect plot = editorRect();
+    drag({plot.x + plot.w - 1, plot.y + 1}, {plot.x + plot.w - 1, plot.y + plot.h / 2});
+    EXPECT_EQ(chooser(0).shownError(), readFailure) << "a file and a drawing in other slots";
+    fx->undo();
+    fx->undo();
+    EXPECT_TRUE(slots().slot(1).name.empty());
+    EXPECT_EQ(chooser(0).shownError(), readFailure) << "undone in the other slots, 1a reloaded as it was";
+    fx->undo();
+    errorGoneWith("first");
+
+    // An A/B switch to the setting that holds the other file.
+    startAfresh();
+    loadThroughDialog(0, first);
+    fx->switchAB();
+    loadThroughDialog(0, second);
+    failOn1a();
+    fx->switchAB();
+    errorGoneWith("first");
+
+    // A state, as a project or a preset brings it.
+    startAfresh();
+    loadThroughDialog(0, first);
+    failOn1a();
+    const auto other = std::make_unique<VarlokFx>(qov::testing::silentHost());
+    ASSERT_TRUE(loadCurveFile(*other, other->chain().curveSlots(), 0, 0, second));
+    ASSERT_TRUE(fx->loadState(other->saveState()));
+    errorGoneWith("second");
 }
 
 TEST_F(CurveSlotControls, TheChooserTakesOneDroppedCurveFileOrWav) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qov::varlok {
 namespace {
@@ -18,6 +19,11 @@ std::string oneLine(std::string_view name) {
         }
     }
     return kept;
+}
+
+bool sameContent(const CurveSlot& a, const CurveSlot& b) {
+    return a.name == b.name && a.fileText == b.fileText && a.wav.name == b.wav.name &&
+           a.wav.bytes == b.wav.bytes;
 }
 
 } // namespace
@@ -55,6 +61,7 @@ std::string CurveSlots::stateKey(std::size_t slot, std::string_view field) {
 void CurveSlots::setDrawn(std::size_t slot, const kit::Shape& shape) {
     drawn_[slot] = shape;
     publishDrawn(slot);
+    ++slotRevisions_[slot];
 }
 
 void CurveSlots::publishDrawn(std::size_t slot) {
@@ -90,6 +97,7 @@ std::string CurveSlots::loadCurveText(std::size_t slot, std::string_view fileTex
     record.fileText = std::move(text);
     record.wav = {};
     publishFile(slot, fileTable(*file));
+    ++slotRevisions_[slot];
     return {};
 }
 
@@ -103,12 +111,14 @@ std::string CurveSlots::loadWav(std::size_t slot, const kit::FileData& file) {
     record.fileText.clear();
     record.wav = file;
     publishFile(slot, *y);
+    ++slotRevisions_[slot];
     return {};
 }
 
 void CurveSlots::resetSlot(std::size_t slot) {
     slots_[slot] = {};
     publishFile(slot, defaultDrawnTable());
+    ++slotRevisions_[slot];
 }
 
 const CurveTable& CurveSlots::table(std::size_t slot, std::uint64_t choice) const {
@@ -140,6 +150,10 @@ void CurveSlots::loadState(const std::vector<kit::StateText>& texts) {
         const std::string fileKey = stateKey(slot, "file");
         const std::string nameKey = stateKey(slot, "name");
         const std::string wavKey = stateKey(slot, "wav");
+        // Taken out to compare with what the state brings; a file entry that fails resets the slot anyway.
+        const CurveSlot before = std::exchange(slots_[slot], {});
+        const std::string drawnBefore = drawn_[slot].toText();
+        const std::uint64_t revisionBefore = slotRevisions_[slot];
 
         kit::Shape shape = straightShape();
         std::string name;
@@ -167,6 +181,9 @@ void CurveSlots::loadState(const std::vector<kit::StateText>& texts) {
         if (!loaded) {
             resetSlot(slot);
         }
+        // The whole reload is one change of the slot, and none when it brings back what the slot held.
+        const bool same = sameContent(slots_[slot], before) && drawn_[slot].toText() == drawnBefore;
+        slotRevisions_[slot] = same ? revisionBefore : revisionBefore + 1;
     }
 }
 

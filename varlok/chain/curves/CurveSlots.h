@@ -78,6 +78,9 @@ public:
     [[nodiscard]] const CurveSlot& slot(std::size_t slot) const { return slots_[slot]; }
     /// Grows at every publish; views redraw their curves when it changes.
     [[nodiscard]] std::uint64_t revision() const noexcept { return revision_; }
+    /// Grows whenever what one slot holds changes: its drawing is set, a file loads into it, it is emptied,
+    /// or a state load gives it other content. A state load that brings back what it held leaves it.
+    [[nodiscard]] std::uint64_t slotRevision(std::size_t slot) const noexcept { return slotRevisions_[slot]; }
 
     void saveState(std::vector<kit::StateText>& texts) const;
     /// Rebuilds all four slots; a slot without entries gets the straight line and no file. Messages are
@@ -103,6 +106,7 @@ private:
     std::array<CurveSlot, curveSlotCount> slots_;
     std::unique_ptr<TableBlock> block_;
     std::uint64_t revision_ = 0;
+    std::array<std::uint64_t, curveSlotCount> slotRevisions_{};
     std::array<std::uint64_t, curveSlotCount> currentChoice_{};
     bool force_ = true;
 };
