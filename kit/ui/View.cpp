@@ -170,21 +170,21 @@ void View::pressMenu(Point at) {
     }
 }
 
-void View::press(Point at, Modifiers modifiers, bool doubleClick) {
+bool View::press(Point at, Modifiers modifiers, bool doubleClick) {
     // A widget still holding the pointer lost its button-up somewhere the window did not see: it ends now.
     if (captured_ != nullptr || payload_) {
         release();
     }
     if (textWidget_ != nullptr) {
         if (widgetAt(at) == textWidget_ && textWidget_->onTextArea(at)) {
-            return; // the click stays in the field
+            return false; // the click stays in the field
         }
         endTextEntry(true);
-        return;
+        return false;
     }
     if (menu_) {
         pressMenu(at);
-        return;
+        return false;
     }
     if (helpMode_) {
         const Widget* under = widgetAt(at);
@@ -192,17 +192,17 @@ void View::press(Point at, Modifiers modifiers, bool doubleClick) {
             if (helpWidgetAt(at) == nullptr) {
                 leaveHelp();
             }
-            return;
+            return false;
         }
         // A widget without help (the header's own buttons) still works in help mode.
     }
     Widget* widget = widgetAt(at);
     if (widget == nullptr) {
-        return;
+        return false;
     }
     if (doubleClick && widget->onTextArea(at)) {
         beginTextEntry(*widget);
-        return;
+        return true;
     }
     captured_ = widget;
     widget->pressed = true;
@@ -211,6 +211,7 @@ void View::press(Point at, Modifiers modifiers, bool doubleClick) {
     } else {
         widget->press(at, modifiers);
     }
+    return true;
 }
 
 void View::motion(Point at, Modifiers modifiers) {

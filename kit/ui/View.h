@@ -76,8 +76,10 @@ public:
     [[nodiscard]] Widget* widgetAt(Point at) const;
     /// The topmost widget with help under the point, whether or not it takes the pointer.
     [[nodiscard]] Widget* helpWidgetAt(Point at) const;
-    /// The left button went down. The window decides what counts as a double click.
-    void press(Point at, Modifiers modifiers, bool doubleClick);
+    /// The left button went down. The window decides what counts as a double click. True when the press
+    /// reached a widget; false when something took it first (it closed a menu or ended a text entry, say),
+    /// so that the next press starts no double click.
+    bool press(Point at, Modifiers modifiers, bool doubleClick);
     void motion(Point at, Modifiers modifiers);
     /// The left button came up: a dragged payload lands on its target, and the captured widget is released.
     void release();

@@ -4,6 +4,7 @@
 #include "tests/ui/Probe.h"
 
 #include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace kit::ui {
@@ -102,6 +103,52 @@ TEST_F(ViewRouting, ADoubleClickIsAPressUnlessTheWidgetHasADoubleClickAction) {
     EXPECT_TRUE(front.pressed); // a double click captures like a press
     view.release();
     EXPECT_EQ(front.calls, (std::vector<std::string>{"press", "release", "doubleClick", "release"}));
+}
+
+TEST(ViewPress, SaysWhetherAWidgetGotIt) {
+    // The window pairs only the presses that reached a widget into double clicks.
+    enum class Before : std::uint8_t { Nothing, Menu, TextEntry, Help };
+    struct Row {
+        const char* what;
+        Before before;
+        Point at;
+        bool doubleClick;
+        bool reached;
+    };
+    const Point onKnob{20, 20};
+    const Point onBox{120, 20};
+    const std::array rows{
+        Row{"a widget", Before::Nothing, onKnob, false, true},
+        Row{"empty space", Before::Nothing, {300, 200}, false, false},
+        Row{"a double click that opens an entry", Before::Nothing, onBox, true, true},
+        Row{"a press that closes a menu", Before::Menu, onKnob, false, false},
+        Row{"a press that commits an entry", Before::TextEntry, onKnob, false, false},
+        Row{"a press in the entry's own field", Before::TextEntry, onBox, false, false},
+        Row{"help mode, on a widget with help", Before::Help, onKnob, false, false},
+        Row{"help mode, on a widget without help", Before::Help, onBox, false, true},
+    };
+    for (const Row& row : rows) {
+        View view{400, 300};
+        Probe& knob = view.add<Probe>(Rect{10, 10, 50, 50});
+        knob.helpText = Help{"Knob", ""};
+        Probe& box = view.add<Probe>(Rect{100, 10, 80, 20});
+        box.textArea = true;
+        switch (row.before) {
+        case Before::Nothing:
+            break;
+        case Before::Menu:
+            view.openMenu({MenuItem::action("Item", {})}, {300, 100});
+            break;
+        case Before::TextEntry:
+            view.beginTextEntry(box);
+            break;
+        case Before::Help:
+            view.toggleHelp();
+            break;
+        }
+        EXPECT_EQ(view.press(row.at, plain, row.doubleClick), row.reached) << row.what;
+        view.release();
+    }
 }
 
 TEST_F(ViewRouting, ACaptureEndsWhenTheViewIsClearedOrItsButtonUpWasLost) {

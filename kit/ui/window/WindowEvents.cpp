@@ -185,7 +185,10 @@ void Window::leftPress(Point at, Modifiers modifiers, double now) {
     lastPressTime_ = doubleClick ? -1 : now;
     lastPressPoint_ = at;
     plugin_.beginEdit();
-    view_.press(at, modifiers, doubleClick);
+    if (!view_.press(at, modifiers, doubleClick)) {
+        // Taken before any widget (it closed a menu or ended an entry, say): the next press is a single one.
+        lastPressTime_ = -1;
+    }
     if (wantsKeyboard() && !focused_) {
         puglGrabFocus(puglView_);
         focused_ = true;

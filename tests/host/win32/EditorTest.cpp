@@ -321,6 +321,34 @@ TEST_F(Editor, AKnobsGesturesStayBalancedThroughDoubleClicksAndLostButtonUps) {
     EXPECT_EQ(seen.ends, 1);
 }
 
+TEST_F(Editor, APressThatClosesAMenuOrCommitsAnEntryStartsNoDoubleClick) {
+    open();
+    const Point knob = centre(layout::gainKnob);
+    const Point beside{knob.x - 8, knob.y}; // on the knob, left of the menu that opens at its centre
+    // Grabbed at once after that press: a single press, so the drag turns it (10 units up are 5 dB).
+    const auto grabAndDrag = [&] {
+        press(beside);
+        drag({beside.x, beside.y - 10});
+        release({beside.x, beside.y - 10});
+    };
+    wheel(knob, -6);
+    ASSERT_DOUBLE_EQ(value(fixture::Gain), -6);
+    rightClick(knob);
+    window->tick(2);
+    click(beside); // closes the menu
+    grabAndDrag();
+    EXPECT_DOUBLE_EQ(value(fixture::Gain), -1) << "not reset to its default";
+
+    const Point box = centre(layout::gainBox);
+    click(box);
+    click(box);
+    type(L"-9");
+    click(beside); // commits the typed value
+    ASSERT_DOUBLE_EQ(value(fixture::Gain), -9);
+    grabAndDrag();
+    EXPECT_DOUBLE_EQ(value(fixture::Gain), -4) << "not reset to its default";
+}
+
 TEST_F(Editor, TheWheelStepsInScreenCoordinatesAndASidewaysScrollDoesNothing) {
     open();
     const Point knob = centre(layout::gainKnob);
