@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <ole2.h>
@@ -455,6 +456,37 @@ TEST_F(Journeys, ACurveDrawnByHandIsHeard) {
     fx->tick();
     EXPECT_LT(largestDifference(straight, fx->hear(true)), 1e-6f);
     EXPECT_EQ(fx->value("Disto 1 Curve A"), 41);
+}
+
+TEST_F(Journeys, ACurveFilesLoadErrorGoesWhenAProjectBringsAnotherFileIntoTheSlot) {
+    auto fx = start(false);
+    ASSERT_TRUE(fx && fx->instance);
+    fx->open();                    // on the Disto page
+    const Point chooser{370, 502}; // Disto 1's curve A
+    const auto drop = [&](const std::wstring& name, const std::string& text) {
+        const std::filesystem::path file = files_.path() / name;
+        std::ofstream(file, std::ios::binary) << text;
+        fx->send(WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(dropHandle(
+                     {file.wstring()}, {static_cast<LONG>(chooser.x), static_cast<LONG>(chooser.y)})),
+                 0);
+        fx->tick();
+    };
+    const auto curve = [](const char* name) {
+        return std::string("zentucurve 1\nname ") + name + "\npoint -1 -1\npoint 0 0.8\npoint 1 1\n";
+    };
+    drop(L"Second.zentucurve", curve("Second"));
+    ASSERT_EQ(fx->value("Disto 1 Curve A"), 42);
+    const auto project = fx->instance->saveState();
+    ASSERT_TRUE(project);
+    drop(L"First.zentucurve", curve("First"));
+    drop(L"Broken.zentucurve", "zentucurve 1\npoint nowhere\n");
+    EXPECT_NE(fx->state().find("First"), std::string::npos) << "the broken file changed nothing";
+    fx->picture("9a-curve-load-error");
+    ASSERT_TRUE(fx->instance->loadState(*project));
+    fx->tick();
+    ASSERT_EQ(fx->value("Disto 1 Curve A"), 42);
+    fx->picture("9b-project-brought-another-file"); // the chooser names "Second", the error is gone
 }
 
 TEST_F(Journeys, AnLfoDraggedOntoAKnobModulatesItAndTheMatrixListsAndRemovesIt) {
