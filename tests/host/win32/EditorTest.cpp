@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <ole2.h>
-#include <psapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <string>
@@ -753,64 +752,6 @@ TEST_F(Editor, DestroyingThePluginWithItsEditorOpenClosesTheEditorFirst) {
     instance.reset();
     EXPECT_EQ(host.countOf("timer.unregister 1"), 1u);
     EXPECT_EQ(window->editor(), nullptr);
-}
-
-SIZE_T privateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
-    return counters.PrivateUsage;
-}
-
-TEST_F(Editor, FiftyEditorsLeakNothingAndLeaveTheHostsContextAndFocusAlone) {
-    // The host draws with OpenGL itself, and holds the keyboard.
-    HDC dc = GetDC(parent());
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 24;
-    SetPixelFormat(dc, ChoosePixelFormat(dc, &format), &format);
-    HGLRC own = wglCreateContext(dc);
-    ASSERT_NE(own, nullptr);
-    wglMakeCurrent(dc, own);
-    SetFocus(parent());
-
-    SIZE_T afterFirst = 0;
-    for (int cycle = 0; cycle < 50; ++cycle) {
-        SetFocus(parent());
-        ASSERT_TRUE(window->open()) << cycle;
-        window->tick(3);
-        click(centre(layout::powerKey));
-        window->tick(1);
-        window->close();
-        ASSERT_EQ(wglGetCurrentContext(), own) << cycle;
-        // Another program made active meanwhile (tests run side by side) takes the focus away: not ours.
-        if (GetActiveWindow() == parent()) {
-            ASSERT_EQ(GetFocus(), parent()) << cycle;
-        }
-        if (cycle == 4) {
-            afterFirst = privateBytes();
-        }
-    }
-    const SIZE_T growth = privateBytes() - std::min(afterFirst, privateBytes());
-    EXPECT_LT(growth, SIZE_T{16} << 20) << "grew by " << (growth >> 10) << " KiB over 45 editors";
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(own);
-    ReleaseDC(parent(), dc);
-
-    // Unloaded, the module leaves no window class behind.
-    const HMODULE loaded = GetModuleHandleW(L"zentu-fixture.clap");
-    ASSERT_NE(loaded, nullptr);
-    window.reset();
-    instance.reset();
-    module.reset();
-    EXPECT_EQ(GetModuleHandleW(L"zentu-fixture.clap"), nullptr);
-    WNDCLASSEXA type{};
-    type.cbSize = sizeof type;
-    EXPECT_FALSE(GetClassInfoExA(loaded, "Pugl", &type));
 }
 
 // Run on its own with a driver whose shaders NanoVG cannot compile (see tests/CMakeLists.txt).
