@@ -113,6 +113,16 @@ TEST(ProductEditors, FiftyRoundsOfTwoEachLeakNothingAndLeaveTheHostsContextAndFo
     // off by the tenth and start from there. A megabyte left behind per editor is 160 MB by the last.
     constexpr int rounds = 50;
     constexpr int warmRounds = 10;
+    // The keyboard stays the host's: no editor holds it, and while the host's window is active it has it.
+    // (Another program made active meanwhile, as tests run side by side, may take it or pass the activation
+    // on to any window of this one: not ours.)
+    const auto hostKeepsTheKeyboard = [&] {
+        const HWND focus = GetFocus();
+        const bool inAnEditor = std::ranges::any_of(sessions, [&](const auto& session) {
+            return IsChild(static_cast<HWND>(session->window->parent()), focus) != FALSE;
+        });
+        return !inAnEditor && (GetActiveWindow() != host || focus == host);
+    };
     MemoryUse warm;
     for (int round = 0; round < rounds; ++round) {
         SetFocus(host);
@@ -129,14 +139,12 @@ TEST(ProductEditors, FiftyRoundsOfTwoEachLeakNothingAndLeaveTheHostsContextAndFo
             session->window->tick(1);
         }
         ASSERT_EQ(wglGetCurrentContext(), own) << round;
+        ASSERT_TRUE(hostKeepsTheKeyboard()) << round;
         for (auto& session : sessions) {
             session->window->close();
         }
         ASSERT_EQ(wglGetCurrentContext(), own) << round;
-        // Another program made active meanwhile (tests run side by side) takes the focus away: not ours.
-        if (GetActiveWindow() == host) {
-            ASSERT_EQ(GetFocus(), host) << round;
-        }
+        ASSERT_TRUE(hostKeepsTheKeyboard()) << round;
         if (round == warmRounds - 1) {
             warm = memoryUse();
         }
