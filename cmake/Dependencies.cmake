@@ -3,7 +3,8 @@ set(KIT_DPF_ROOT /usr/share/dpf CACHE PATH "Where the dpf-source package keeps i
 set(KIT_CLAP_HEADERS ${KIT_DPF_ROOT}/distrho/src/clap)
 set(KIT_TRAVESTY_HEADERS ${KIT_DPF_ROOT}/distrho/src/travesty)
 if(NOT EXISTS ${KIT_CLAP_HEADERS}/entry.h)
-    message(FATAL_ERROR "CLAP headers not found in ${KIT_CLAP_HEADERS}: install the dpf-source package (scripts/setup)")
+    message(FATAL_ERROR "CLAP headers not found in ${KIT_CLAP_HEADERS}: install the dpf-source package "
+                        "(scripts/build installs what is missing)")
 endif()
 
 # Expose only the interface folders, so nothing else of that package is reachable by include.
@@ -22,7 +23,8 @@ target_include_directories(kit_clap_headers SYSTEM INTERFACE ${KIT_DEPS_INCLUDE}
 
 if(KIT_BUILD_TESTS)
     if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
-        message(FATAL_ERROR "GoogleTest sources not found: install the googletest package (scripts/setup)")
+        message(FATAL_ERROR "GoogleTest sources not found: install the googletest package "
+                            "(scripts/build installs what is missing)")
     endif()
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
