@@ -74,25 +74,64 @@ ensure_fonts() {
     done
 }
 
-# One Xvfb and one persistent wineserver for the whole run; both end with the script.
+# One Xvfb for the whole run, ended with the script. The server takes a display that no other server
+# holds and names it once it listens (editors opened before that fail to open); KIT_DISPLAY (":N") chooses
+# one by hand, and when another server holds that one the script stops. Sets DISPLAY and XVFB_PID.
+start_x() {
+    local named chosen=()
+    named=$(mktemp)
+    [ -z "${KIT_DISPLAY:-}" ] || chosen=("$KIT_DISPLAY")
+    Xvfb "${chosen[@]}" -displayfd 3 -screen 0 1920x1200x24 -noreset 3>"$named" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap stop_x EXIT
+    local waited=0
+    until [ -s "$named" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            XVFB_PID=
+            rm -f "$named"
+            [ -z "${KIT_DISPLAY:-}" ] ||
+                die "Xvfb did not start on display $KIT_DISPLAY (held by another X server?)"
+            die "Xvfb did not start"
+        fi
+        [ $waited -lt 100 ] || { rm -f "$named"; die "Xvfb did not listen within 10 s"; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    DISPLAY=:$(<"$named")
+    export DISPLAY
+    rm -f "$named"
+}
+
+stop_x() {
+    if [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; then
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+}
+
+# Runs a command while the X server of start_x lives. When the server dies first, the command is stopped
+# and the script fails saying so, rather than with every window test after it.
+while_x_lives() {
+    "$@" &
+    local command=$!
+    # Returns once either ends (at once when the server ended before).
+    wait -n "$command" "$XVFB_PID" 2>/dev/null || true
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$command" 2>/dev/null || true
+        wait "$command" 2>/dev/null || true
+        XVFB_PID=
+        die "the X server of this test run (display $DISPLAY) died"
+    fi
+    wait "$command"
+}
+
+# An X server (start_x) and one persistent wineserver for the whole run; both end with the script.
 # Usage: start_wine [prefix]   (default: build/windows/wineprefix)
 start_wine() {
     export WINEPREFIX="${1:-$ROOT/build/windows/wineprefix}"
     export WINEDEBUG=-all LC_ALL=C.UTF-8
     export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'
-    local display=${KIT_DISPLAY:-:$((90 + RANDOM % 100))}
-    Xvfb "$display" -screen 0 1920x1200x24 -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=$display
+    start_x
     trap stop_wine EXIT
-    # Editors opened before the server listens fail to open: wait for its socket.
-    local waited=0
-    until [ -S "/tmp/.X11-unix/X${display#:}" ]; do
-        kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb did not start on display $display"
-        [ $waited -lt 100 ] || die "Xvfb did not listen on display $display within 10 s"
-        sleep 0.1
-        waited=$((waited + 1))
-    done
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "creating the Wine prefix"
         wineboot -i >/dev/null 2>&1 || true
@@ -109,5 +148,5 @@ start_wine() {
 stop_wine() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    stop_x
 }
