@@ -499,9 +499,11 @@ private:
                 o.clearRing();
             }
             for (std::size_t s = 0; s < 2; ++s) {
-                b.stage[s].previousIn = {};
-                b.stage[s].previousOut = {};
                 stages_[s].gains(b.drive.current, b.stage[s].drive, b.stage[s].output);
+                // As if silence had always come in: its shaped value, with nothing left to block.
+                const float silence = stages_[s].curve(stages_[s].bias.current) * b.stage[s].output;
+                b.stage[s].previousIn = {silence, silence};
+                b.stage[s].previousOut = {};
             }
         }
         for (auto& split : splits_) {

@@ -688,7 +688,46 @@ TEST(Distortion, TheDcBlockerTakesOutTheOffsetOfABias) {
         mean += static_cast<double>(out.left[i]);
     }
     EXPECT_LT(std::abs(mean / 4800), 1e-3);
-    EXPECT_GT(std::abs(static_cast<double>(out.left[latency + 100])), 0.3); // the offset at the start
+}
+
+TEST(Distortion, SilenceStaysSilentAtAnyBiasWhereverTheFiltersStartOver) {
+    // A biased curve shapes silence into a constant; a DC blocker that started from 0 would let it through
+    // as a step (of up to 0.7 here) that fades over 32 ms.
+    struct Row {
+        const char* name;
+        std::function<void(DistortionSettings&)> before, after; ///< the settings, then at frame 1000
+    };
+    const Row rows[]{
+        {"snapped", [](DistortionSettings&) {}, [](DistortionSettings&) {}},
+        {"switched on from silence", [](DistortionSettings& s) { s.stage[0].on = s.stage[1].on = false; },
+         [](DistortionSettings& s) { s.stage[0].on = s.stage[1].on = true; }},
+        {"oversampling changed", [](DistortionSettings& s) { s.factor = 2; },
+         [](DistortionSettings& s) { s.factor = 8; }},
+        {"bands changed", [](DistortionSettings&) {}, [](DistortionSettings& s) { s.bands = 3; }},
+    };
+    for (const Row& row : rows) {
+        for (const float bias : {0.15f, -1.0f, 1.0f}) {
+            DistortionSettings settings = stageOne(1);
+            settings.stage[0].bias = bias;
+            settings.stage[1] = {true, 6, 0.3f, 0.5f, true, 0, StereoMidSide};
+            row.before(settings);
+            Distortion distortion;
+            distortion.prepare(rateHz);
+            publish(distortion, 1, pairOf(warmRound, arc));
+            distortion.applySnap(settings, false);
+            row.after(settings);
+            const Stereo out =
+                render(distortion, mono(std::vector<float>(24000, 0.0f)), [&](std::size_t frame) {
+                    if (frame >= 1000) {
+                        distortion.applySmoothed(settings, false);
+                    }
+                });
+            EXPECT_LT(maxDifference(out.left, std::vector<float>(out.left.size())), 1e-6)
+                << row.name << ", bias " << bias;
+            EXPECT_LT(maxDifference(out.right, std::vector<float>(out.right.size())), 1e-6)
+                << row.name << ", bias " << bias;
+        }
+    }
 }
 
 TEST(Distortion, TheLookupStaysInsideTheTable) {

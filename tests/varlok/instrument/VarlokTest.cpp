@@ -211,5 +211,20 @@ TEST(Varlok, TheOutputScopeWritesMillisecondColumnsStampedWithTheirFirstBeat) {
     EXPECT_DOUBLE_EQ(rig.plugin->outputScope().column(4).beats, 8 + 28 * beatsPerFrame);
 }
 
+TEST(Varlok, ANoteThroughABiasedDistortionStartsFromSilence) {
+    // At 15 % bias the default curve turns silence into about 0.34. A bounce starts from a reset; the kick's
+    // first sample is silent, so nothing may come out before the kick's second sample, one latency later.
+    Rig rig;
+    rig.plugin->params().setValue(varlok::Disto1Bias, 15);
+    rig.plugin->reset();
+    rig.play(512, {{.time = 0, .on = true, .key = 36, .velocity = 1}});
+    const std::uint32_t latency = rig.plugin->latency();
+    for (std::uint32_t i = 0; i <= latency; ++i) {
+        ASSERT_LT(std::abs(rig.left[i]), 1e-3f) << i;
+    }
+    EXPECT_GT(std::abs(*std::ranges::max_element(rig.left, {}, [](float x) { return std::abs(x); })), 0.1f)
+        << "the kick plays";
+}
+
 } // namespace
 } // namespace qov

@@ -181,6 +181,15 @@ void DistoStage::outputGains(const GlideTrack& track, std::size_t count, const G
     }
 }
 
+float DistoStage::curveAtSilence() const noexcept {
+    const float y = lookupCurve(currentBank().pair, bias.current, morph.current);
+    if (!crossfading) {
+        return y;
+    }
+    const float from = lookupCurve(otherBank().pair, bias.current, morph.current);
+    return from + (y - from) * crossfade.current;
+}
+
 DistoStage::Gains DistoStage::gainsAt(float bandDriveDb, float stageDriveDb, float morphAt, float autoGainAt,
                                       float trimDbAt, GainCache& cache) const noexcept {
     const float x = bandDriveDb + stageDriveDb;

@@ -86,6 +86,10 @@ public:
     /// [audio-thread] The same for the settings at the given values instead of the current ones.
     [[nodiscard]] Gains gainsAt(float bandDriveDb, float stageDriveDb, float morphAt, float autoGainAt,
                                 float trimDbAt, GainCache& cache) const noexcept;
+    /// [audio-thread] What the curve gives for silence: its value at u = bias, morphed and crossfaded as the
+    /// settings stand now.
+    [[nodiscard]] float curveAtSilence() const noexcept;
+
     /// [audio-thread] The output gains of `count` steps (rounded up to four) whose drive stays where the
     /// cache last saw it, from the track of `glide`: what gainsAt gives for each, four at a time.
     void outputGains(const GlideTrack& track, std::size_t count, const GainCache& cache,

@@ -305,14 +305,23 @@ void Distortion::setFactor(std::uint64_t factor) noexcept {
 
 void Distortion::resetFilters() noexcept {
     Block& b = *block_;
+    std::array<float, stageCount> atSilence{};
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        atSilence[s] = stages_[s].curveAtSilence();
+    }
     for (DistoBand& band : b.bands) {
         for (std::size_t p = 0; p < 2; ++p) {
             band.up[p].reset();
             band.history[p].clear();
         }
         for (std::size_t s = 0; s < stageCount; ++s) {
-            band.stage[s].dc = {};
-            band.stage[s].gains = stages_[s].gains(band.driveDb.current, band.stage[s].cache);
+            BandStage& stage = band.stage[s];
+            stage.gains = stages_[s].gains(band.driveDb.current, stage.cache);
+            // Each blocker starts as if it had always heard silence, which a biased curve shapes into a
+            // constant (and a silent stage 1 hands stage 2 silence): silence then comes out as silence, and
+            // a sound starts without the step of the bias' offset.
+            const DcBlockerState rest{.previousIn = atSilence[s] * stage.gains.output, .previousOut = 0};
+            stage.dc = {rest, rest};
         }
     }
     for (std::size_t p = 0; p < 2; ++p) {
