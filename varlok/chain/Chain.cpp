@@ -103,9 +103,7 @@ void Chain::applyGain(SmoothedValue& gain, Block& left, Block& right, std::uint3
 }
 
 void Chain::runGate(Block& left, Block& right, std::uint32_t n) noexcept {
-    if (gate_.idle()) {
-        // Off and faded out: the gate neither listens nor changes the samples.
-    } else if (gateKeyedBySelf_) {
+    if (gateKeyedBySelf_) {
         gate_.processKeyedBySelf(left.data(), right.data(), n);
     } else {
         alignas(16) Block keys;

@@ -3,6 +3,7 @@
 #include "kit/dsp/Modulation.h"
 #include "kit/dsp/ModulationParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,6 +54,39 @@ struct ChainRig {
     kit::Modulation modulation;
     Chain chain;
 };
+
+/// `input` through the rig, with `id` set to `value` before the sub-block at `frame` (a whole number of
+/// sub-blocks in) and read as a host's automation is read: without snap.
+std::vector<float> runSwitching(ChainRig& rig, const std::vector<float>& input, std::size_t frame,
+                                kit::ParamId id, double value) {
+    const auto at = input.begin() + static_cast<std::ptrdiff_t>(frame);
+    std::vector<float> output = rig.run(std::vector<float>(input.begin(), at));
+    rig.store.setValue(id, value);
+    rig.chain.applyParams(kit::Transport{}, false, false);
+    const std::vector<float> rest = rig.run(std::vector<float>(at, input.end()));
+    output.insert(output.end(), rest.begin(), rest.end());
+    return output;
+}
+
+/// The largest |a[i] - b[i]| over the frames from .. to.
+float largestDifference(const std::vector<float>& a, const std::vector<float>& b, std::size_t from,
+                        std::size_t to) {
+    float largest = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    }
+    return largest;
+}
+
+/// 0.5 sin(2 pi hz n / 48000).
+std::vector<float> tone(double hz, std::size_t length) {
+    std::vector<float> signal(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        signal[i] =
+            0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 48000));
+    }
+    return signal;
+}
 
 std::vector<float> testSignal(std::size_t length) {
     std::vector<float> signal(length);
@@ -217,6 +251,53 @@ TEST(Chain, IdsItDoesNotMapReadAsZeroAndKeepTheEqDefaults) {
     EXPECT_EQ(eq.highCut.hz, 18000);
     EXPECT_EQ(eq.lowCut.slope, 1);
     EXPECT_EQ(eq.highCut.slope, 1);
+}
+
+TEST(Chain, AHitToolSwitchedOnInASteadyToneMakesNoHitOfItsOwn) {
+    // The tone's one hit is its first sample: its peak never again reaches twice its average. Switched on
+    // half a second in, Click and Pitch Drop find no hit to work on. The Tail Gate has been closed since
+    // 200 ms after that hit (and its 20 ms release): it fades the tone out within 100 ms and keeps it out.
+    constexpr std::size_t switchFrame = 24000;
+    const std::vector<float> input = tone(50, 72000);
+    auto plainRig = std::make_unique<ChainRig>(Chain::EffectMode);
+    plainRig->switchEverythingOff();
+    plainRig->start();
+    const std::vector<float> plain = plainRig->run(input);
+    for (const kit::ParamId tool : {ClickOn, DropOn, TailOn}) {
+        auto rig = std::make_unique<ChainRig>(Chain::EffectMode);
+        rig->switchEverythingOff();
+        rig->start();
+        const std::vector<float> output = runSwitching(*rig, input, switchFrame, tool, 1);
+        if (tool != TailOn) {
+            EXPECT_EQ(largestDifference(output, plain, 0, output.size()), 0.0f) << "tool " << tool;
+            continue;
+        }
+        EXPECT_EQ(largestDifference(output, plain, 0, switchFrame), 0.0f);
+        for (std::size_t i = switchFrame + 4800; i < output.size(); ++i) {
+            ASSERT_EQ(output[i], 0.0f) << i;
+        }
+    }
+}
+
+TEST(Chain, AGateSwitchedOnDuringALoudSoundIsOpenAlready) {
+    // Off, the gate goes on following its key; switched on a second into a loud tone it is open (its
+    // slowest attack, 50 ms, comes within 10^-6 of open after 0.69 s), so the tone passes as it was, keyed
+    // by the clean signal or by itself.
+    constexpr std::size_t switchFrame = 48000;
+    const std::vector<float> input = tone(50, 72000);
+    auto plainRig = std::make_unique<ChainRig>(Chain::EffectMode);
+    plainRig->switchEverythingOff();
+    plainRig->start();
+    const std::vector<float> plain = plainRig->run(input);
+    for (const double key : {0.0, 1.0}) {
+        auto rig = std::make_unique<ChainRig>(Chain::EffectMode);
+        rig->switchEverythingOff();
+        rig->store.setValue(GateAttack, 50);
+        rig->store.setValue(GateKey, key);
+        rig->start();
+        const std::vector<float> output = runSwitching(*rig, input, switchFrame, GateOn, 1);
+        EXPECT_LT(largestDifference(output, plain, 0, output.size()), 1e-6f) << "key " << key;
+    }
 }
 
 TEST(Chain, BetweenPiecesOnlyWhatTheModulationMovesIsReadAgain) {

@@ -1,5 +1,7 @@
 #include "varlok/chain/stages/HitTools.h"
 
+#include "varlok/chain/stages/TailGate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -340,6 +342,33 @@ TEST(HitTools, AHitJustAfterTheTailGateBeganToCloseKeepsTheNextKickWhole) {
     std::vector<float> left(again + lookahead48k + 40000, 0.5f), right = left;
     run(tools, left, right, {hit, again});
     EXPECT_EQ(left[again + lookahead48k + 30000], 0.5f);
+}
+
+TEST(TailGate, SkippingSamplesLeavesItAsSteppingThroughThemDoes) {
+    // Armed to close after 300 samples with a 480-sample release, armed again half way through the release
+    // (it opens over 24 samples), closed, and opened again at 4000: skipped a chunk at a time, the gate
+    // must be where stepping sample by sample puts it after every chunk.
+    constexpr std::uint32_t release = 480;
+    for (const std::uint64_t chunk : {1u, 7u, 250u, 997u}) {
+        TailGate stepped;
+        TailGate skipped;
+        std::uint64_t done = 0;
+        for (const std::uint64_t armAt : {0u, 540u, 4000u, 4100u}) {
+            for (; done < armAt;) {
+                const std::uint64_t n = std::min(chunk, armAt - done);
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    stepped.next(release);
+                }
+                skipped.skip(n, release);
+                done += n;
+                ASSERT_EQ(skipped.gain(), stepped.gain()) << "chunk " << chunk << ", sample " << done;
+                ASSERT_EQ(skipped.armed(), stepped.armed()) << "chunk " << chunk << ", sample " << done;
+            }
+            stepped.arm(300, 24);
+            skipped.arm(300, 24);
+        }
+        EXPECT_EQ(stepped.gain(), 1.0f) << "closed, then opened again at 4000";
+    }
 }
 
 TEST(HitTools, NonFiniteInputCountsAsSilence) {

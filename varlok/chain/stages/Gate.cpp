@@ -70,7 +70,7 @@ void Gate::reset() noexcept {
     weight_.jump(on_ ? 1.0f : 0.0f);
 }
 
-float Gate::advance(float key) noexcept {
+void Gate::follow(float key) noexcept {
     key = finiteOrZero(key);
     if (key > level_) {
         level_ = key;
@@ -99,7 +99,10 @@ float Gate::advance(float key) noexcept {
     // would otherwise stall a hair short of fully open).
     const float next = gain_ + (wanted - gain_) * (open_ ? attackCoefficient_ : releaseCoefficient_);
     gain_ = (std::abs(wanted - next) < gainArrival || next == gain_) ? wanted : next;
+}
 
+float Gate::advance(float key) noexcept {
+    follow(key);
     const float weight = weight_.step();
     return weight == 1 ? gain_ : gain_ * weight + (1 - weight);
 }
@@ -114,6 +117,9 @@ void Gate::step(float key, float& left, float& right) noexcept {
 
 void Gate::process(const float* keys, float* left, float* right, std::size_t count) noexcept {
     if (resting()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            follow(keys[i]);
+        }
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,13 +128,14 @@ void Gate::process(const float* keys, float* left, float* right, std::size_t cou
 }
 
 void Gate::processKeyedBySelf(float* left, float* right, std::size_t count) noexcept {
-    if (resting()) {
-        return;
-    }
+    const bool resting = this->resting();
     for (std::size_t i = 0; i < count; ++i) {
-        const float l = finiteOrZero(left[i]);
-        const float r = finiteOrZero(right[i]);
-        step(std::max(std::abs(l), std::abs(r)), left[i], right[i]);
+        const float key = std::max(std::abs(finiteOrZero(left[i])), std::abs(finiteOrZero(right[i])));
+        if (resting) {
+            follow(key);
+        } else {
+            step(key, left[i], right[i]);
+        }
     }
 }
 

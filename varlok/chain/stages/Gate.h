@@ -36,7 +36,8 @@ inline constexpr float gateRangeFloorDb = -80;
 /// The chain keys it by the gate's own input or by the clean signal as it entered the chain.
 ///
 /// Switching it on or off moves a 10 ms weight between the gated and the untouched signal. While it is off
-/// and faded out it costs nothing: its detector rests and takes up from where it stopped when it comes back.
+/// and faded out it leaves the samples alone but goes on following its key (detector, open state, hold and
+/// gain), so that it comes back as if it had run all along: switched on during a loud sound, it is open.
 class Gate {
 public:
     /// [main-thread] Ready to run at 48 kHz with the default settings, off.
@@ -70,14 +71,14 @@ public:
     [[nodiscard]] bool isOpen() const noexcept { return open_; }
     [[nodiscard]] std::int32_t holdSamples() const noexcept { return holdLength_; }
 
-    /// Off and faded out: a block neither moves the gate nor changes the samples.
-    [[nodiscard]] bool idle() const noexcept { return !on_ && weight_.settled() && weight_.current == 0; }
-
 private:
-    [[nodiscard]] bool resting() const noexcept { return idle(); }
+    /// Off and faded out: the samples pass untouched, and the weight does not move.
+    [[nodiscard]] bool resting() const noexcept { return !on_ && weight_.settled() && weight_.current == 0; }
     /// Thresholds, coefficients, hold and closed gain from the settings and the rate.
     void derive() noexcept;
-    /// Detector, state and gain glide for one key; returns the gain to apply, with the weight.
+    /// Detector, state and gain glide for one key.
+    void follow(float key) noexcept;
+    /// follow, then the weight's step; returns the gain to apply, with the weight.
     float advance(float key) noexcept;
 
     GateSettings settings_;

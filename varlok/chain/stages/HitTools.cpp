@@ -82,7 +82,6 @@ void HitTools::clearState() noexcept {
     resetReaders();
     click_.stop();
     tail_.open();
-    rested_ = false;
 }
 
 void HitTools::applySettings(const HitSettings& settings, double tempo) noexcept {
@@ -165,16 +164,25 @@ bool HitTools::resting() const noexcept {
     return off(dropWeight_) && off(clickWeight_) && off(tailWeight_);
 }
 
-void HitTools::rest() noexcept {
-    if (rested_) {
-        return;
+void HitTools::followHits(std::uint32_t count) noexcept {
+    // With every tool off a hit only arms the tail gate (fire), and no sample needs its gain: the gate
+    // jumps from one hit to the next. (Drop and click have ended before their weights reach 0.)
+    const std::uint64_t end = counter_ + count;
+    for (std::uint64_t now = counter_; now < end;) {
+        fireDue(now);
+        const std::uint64_t next = queueCount_ > 0 ? std::min(end, queue_[queueHead_]) : end;
+        tail_.skip(next - now, releaseSamples_);
+        now = next;
     }
-    queueCount_ = 0;
-    resetReaders();
-    click_.stop();
-    tail_.open();
-    detector_.clear();
-    rested_ = true;
+    counter_ = end;
+}
+
+void HitTools::fireDue(std::uint64_t now) noexcept {
+    while (queueCount_ > 0 && queue_[queueHead_] <= now) {
+        fire();
+        queueHead_ = (queueHead_ + 1) % mostQueued;
+        --queueCount_;
+    }
 }
 
 void HitTools::delayOnly(float* left, float* right, std::uint32_t count) noexcept {
@@ -210,18 +218,17 @@ void HitTools::delayOnly(float* left, float* right, std::uint32_t count) noexcep
 }
 
 void HitTools::process(float* left, float* right, std::uint32_t count, const ChainInputs& inputs) noexcept {
-    if (resting()) {
-        rest();
-        delayOnly(left, right, count);
-        counter_ += count;
-        return;
-    }
-    rested_ = false;
-
+    // The detector listens whatever the switches, so that a tool switched on in the middle of a sound
+    // finds the hit it has already had, not one of its own.
     for (const std::uint32_t position : detector_.detect(left, right, count, inputs)) {
         if (queueCount_ < mostQueued) {
             queue_[(queueHead_ + queueCount_++) % mostQueued] = lookahead_ + counter_ + position;
         }
+    }
+    if (resting()) {
+        followHits(count);
+        delayOnly(left, right, count);
+        return;
     }
 
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -229,11 +236,7 @@ void HitTools::process(float* left, float* right, std::uint32_t count, const Cha
         ringLeft_[writeIndex_] = finiteOrZero(left[i]);
         ringRight_[writeIndex_] = finiteOrZero(right[i]);
 
-        while (queueCount_ > 0 && queue_[queueHead_] <= counter_) {
-            fire();
-            queueHead_ = (queueHead_ + 1) % mostQueued;
-            --queueCount_;
-        }
+        fireDue(counter_);
 
         const std::size_t dryIndex = (writeIndex_ - lookahead_) & mask_;
         Frame out{ringLeft_[dryIndex], ringRight_[dryIndex]};

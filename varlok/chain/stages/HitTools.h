@@ -33,9 +33,9 @@ struct DropReader {
 ///   output back to the normal delay. A drop that would read past the newest sample is shortened.
 /// - a click (HitClick) is laid on top.
 /// - the tail gate (TailGate) closes a set time (or a note value of the song) after the hit.
-/// Each tool switches through its own 10 ms weight. With all three off and faded out, the hit tools are a
-/// plain delay that costs next to nothing; detection, queue, click and gates rest, and start afresh when a
-/// tool is switched on again.
+/// Each tool switches through its own 10 ms weight. Hits are found and fired whatever the switches, so a tool
+/// switched on in the middle of a sound makes no hit of its own. With all three off and faded out, the hit
+/// tools are a plain delay beside the detector: a fired hit only moves the tail gate's timing.
 class HitTools {
 public:
     static constexpr std::size_t mostQueued = 64;
@@ -74,7 +74,10 @@ private:
     };
 
     [[nodiscard]] bool resting() const noexcept;
-    void rest() noexcept;
+    /// While resting: `count` samples of firing the queued hits and of the tail gate, at once.
+    void followHits(std::uint32_t count) noexcept;
+    /// Fires every queued hit whose time has come by the sample `now`.
+    void fireDue(std::uint64_t now) noexcept;
     void clearState() noexcept;
     void resetReaders() noexcept;
     void rebuildDrop() noexcept;
@@ -116,7 +119,6 @@ private:
     HitClick click_;
     TailGate tail_;
     std::uint32_t releaseSamples_ = 0;
-    bool rested_ = false; // the resting state has been cleared
 };
 
 } // namespace qov::varlok

@@ -2,6 +2,8 @@
 
 #include "kit/dsp/FastMath.h"
 
+#include <algorithm>
+
 namespace qov::varlok {
 
 void TailGate::open() noexcept {
@@ -42,20 +44,42 @@ float TailGate::next(std::uint32_t releaseSamples) noexcept {
             --countdown_;
         }
     }
-    if (rampLength_ != 0) {
-        ++rampPosition_;
-        if (rampPosition_ >= rampLength_) {
-            gain_ = rampTo_;
-            rampLength_ = 0;
-        } else {
-            const float t = static_cast<float>(rampPosition_) / static_cast<float>(rampLength_);
-            // 0.5 - 0.5 cos(pi t), written as sin^2(pi t / 2), which stays exact near t = 0.
-            const float half = kit::dsp::sinTurns(0.25f * t);
-            const float shape = half * half;
-            gain_ = rampFrom_ + (rampTo_ - rampFrom_) * shape;
-        }
-    }
+    moveRamp(1);
     return gain_;
+}
+
+void TailGate::skip(std::uint64_t count, std::uint32_t releaseSamples) noexcept {
+    while (count > 0) {
+        if (armed_ && countdown_ == 0) {
+            next(releaseSamples);
+            --count;
+            continue;
+        }
+        // Until the countdown runs out nothing starts: it and a ramp only move on.
+        const std::uint64_t steps = armed_ ? std::min(count, countdown_) : count;
+        if (armed_) {
+            countdown_ -= steps;
+        }
+        moveRamp(steps);
+        count -= steps;
+    }
+}
+
+void TailGate::moveRamp(std::uint64_t steps) noexcept {
+    if (rampLength_ == 0) {
+        return;
+    }
+    if (steps >= rampLength_ - rampPosition_) {
+        gain_ = rampTo_;
+        rampLength_ = 0;
+        return;
+    }
+    rampPosition_ += static_cast<std::uint32_t>(steps);
+    const float t = static_cast<float>(rampPosition_) / static_cast<float>(rampLength_);
+    // 0.5 - 0.5 cos(pi t), written as sin^2(pi t / 2), which stays exact near t = 0.
+    const float half = kit::dsp::sinTurns(0.25f * t);
+    const float shape = half * half;
+    gain_ = rampFrom_ + (rampTo_ - rampFrom_) * shape;
 }
 
 } // namespace qov::varlok

@@ -20,11 +20,17 @@ public:
     /// and moves the ramp. Returns the gain, 1 when open.
     float next(std::uint32_t releaseSamples) noexcept;
 
+    /// [audio-thread] As many samples as `count` calls of next, where no sample needs the gain: the
+    /// countdown and a ramp move on at once, and only the sample that starts the release is taken alone.
+    void skip(std::uint64_t count, std::uint32_t releaseSamples) noexcept;
+
     [[nodiscard]] float gain() const noexcept { return gain_; }
     [[nodiscard]] bool armed() const noexcept { return armed_; }
 
 private:
     void rampTo(float target, std::uint32_t samples) noexcept;
+    /// A running ramp `steps` samples on; the gain follows its position alone.
+    void moveRamp(std::uint64_t steps) noexcept;
 
     float gain_ = 1;
     float rampFrom_ = 1;
