@@ -253,5 +253,76 @@ TEST(Products, TheInstrumentKeepsItsSampleInTheProjectAndItsPitchAtAnyRate) {
     }
 }
 
+/// The power of each bin 0 .. n / 2 of samples[from .. from + n): a plain DFT, for a window of whole periods
+/// of any length (no window function needed).
+std::vector<double> powerSpectrum(const std::vector<float>& samples, std::size_t from, std::size_t n) {
+    std::vector<double> cosines(n);
+    std::vector<double> sines(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+        cosines[i] = std::cos(angle);
+        sines[i] = std::sin(angle);
+    }
+    std::vector<double> power(n / 2 + 1);
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        double re = 0;
+        double im = 0;
+        for (std::size_t i = 0, turn = 0; i < n; ++i, turn = (turn + k) % n) {
+            re += double{samples[from + i]} * cosines[turn];
+            im -= double{samples[from + i]} * sines[turn];
+        }
+        power[k] = re * re + im * im;
+    }
+    return power;
+}
+
+TEST(Products, TheEffectAliasesLessTheMoreItOversamples) {
+    // The effect's input is the sine: a 0.5 sine at 2502 Hz, 417 periods in 8000 samples, through Disto 1
+    // at its defaults (Gabber Wall, 12 dB drive) with the limiter off. Its harmonics fall on the bins 417 h;
+    // 417 and 8000 share no factor, so what folds back at the Nyquist frequency lands beside them. Measured:
+    // the power of every other bin below 20 kHz against the whole power, after the sound has settled.
+    constexpr double rate = 48000;
+    constexpr std::size_t window = 8000;
+    constexpr std::size_t periods = 417;
+    constexpr std::size_t settled = 32000;
+    constexpr auto lastBin = static_cast<std::size_t>(20000 * window / rate);
+    struct Row {
+        int oversampling; ///< the parameter's choice: Off, 2x, 4x, 8x, 16x
+        double worstDb;
+    };
+    // Just above what it measured, natively and in the DLL under Wine: -18.61, -30.11, -51.93, -95.64 and
+    // -103.59 dB; -18.61, -30.11, -51.93, -95.61 and -103.64 dB.
+    constexpr Row rows[]{{0, -18.5}, {1, -30}, {2, -51.8}, {3, -95.4}, {4, -103.3}};
+    Stereo tone(settled + window);
+    for (std::size_t i = 0; i < tone.frames(); ++i) {
+        const double turns = static_cast<double>(i * periods % window) / window;
+        tone.left[i] = tone.right[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * turns));
+    }
+    for (const Row& row : rows) {
+        auto loaded = load(effect);
+        ASSERT_TRUE(loaded);
+        const std::string state =
+            "kit-state 1\nlimiter_on=0\noversampling=" + std::to_string(row.oversampling) + "\n";
+        ASSERT_TRUE(loaded->instance->loadState(bytesOf(state)));
+        RenderJob job{
+            .sampleRateHz = rate, .frames = static_cast<std::int64_t>(tone.frames()), .input = tone};
+        auto output = render(*loaded->instance, job);
+        ASSERT_TRUE(output) << output.error();
+        const std::vector<double> power = powerSpectrum(output->left, settled, window);
+        double total = 0;
+        double foreign = 0;
+        for (std::size_t k = 1; k < power.size(); ++k) {
+            total += power[k];
+            if (k <= lastBin && k % periods != 0) {
+                foreign += power[k];
+            }
+        }
+        const double foreignDb = 10 * std::log10(foreign / total);
+        const std::string factor = row.oversampling == 0 ? "1x" : std::to_string(1 << row.oversampling) + "x";
+        EXPECT_LT(foreignDb, row.worstDb) << factor;
+        RecordProperty("aliasing_db_" + factor, std::to_string(foreignDb));
+    }
+}
+
 } // namespace
 } // namespace testhost
