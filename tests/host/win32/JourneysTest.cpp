@@ -440,18 +440,19 @@ TEST_F(Journeys, ACurveDrawnByHandIsHeard) {
     EXPECT_EQ(fx->value("Disto 1 Curve A"), 41); // Drawn
     const Stereo straight = fx->hear(true);
 
-    // The drawn curve starts straight from (0, 0) to (1, 1): its end point, at the plot's top right, comes
-    // down to the middle. It is grabbed on the inner part of its dot, within the editor.
+    // The drawn curve starts as one segment from (0, 0) to (1, 1). Moving an end alone would only scale
+    // and shift it, which auto gain and the DC blocker take out again: a press near the bottom, a quarter
+    // of the way in, adds a point there instead and drags it a little, which bends the curve.
     const Rect plot = place::curvePlot;
     EXPECT_EQ(fx->host.countOf("state.mark_dirty"), 0u);
-    fx->dragFrom({plot.x + plot.w - 4, plot.y + 4}, {plot.x + plot.w - 4, plot.y + plot.h / 2});
+    fx->dragFrom({plot.x + plot.w / 4, plot.y + plot.h - 12}, {plot.x + plot.w / 4, plot.y + plot.h - 8});
     fx->tick();
     EXPECT_EQ(fx->host.countOf("state.mark_dirty"), 1u) << "a drawn curve is no parameter";
     const Stereo bent = fx->hear(true);
     EXPECT_GT(largestDifference(straight, bent), 0.01f);
     fx->picture("3-curve-drawn");
 
-    // The drag was one step: undone, the curve is straight again.
+    // The drag was one step: undone, the curve is as it was.
     fx->ctrl('Z');
     fx->tick();
     EXPECT_LT(largestDifference(straight, fx->hear(true)), 1e-6f);
