@@ -1,6 +1,7 @@
 #include "varlok/chain/stages/Gate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qov::varlok {
@@ -63,48 +64,57 @@ void Gate::setOn(bool on) noexcept {
 }
 
 void Gate::reset() noexcept {
-    gain_ = closedGain_;
-    level_ = 0;
-    open_ = false;
-    holdCounter_ = 0;
+    followed_ = {.level = 0, .gain = closedGain_, .open = false, .holdCounter = 0};
     weight_.jump(on_ ? 1.0f : 0.0f);
 }
 
-void Gate::follow(float key) noexcept {
+inline void Gate::follow(Followed& state, float key) const noexcept {
     key = finiteOrZero(key);
-    if (key > level_) {
-        level_ = key;
+    if (key > state.level) {
+        state.level = key;
     } else {
-        level_ += (key - level_) * detectorCoefficient_;
+        state.level += (key - state.level) * detectorCoefficient_;
     }
 
     float wanted = closedGain_;
-    if (level_ >= openThreshold_) {
-        open_ = true;
-        holdCounter_ = holdLength_;
+    if (state.level >= openThreshold_) {
+        state.open = true;
+        state.holdCounter = holdLength_;
         wanted = 1;
-    } else if (open_) {
-        if (level_ >= closeThreshold_) {
-            holdCounter_ = holdLength_;
+    } else if (state.open) {
+        if (state.level >= closeThreshold_) {
+            state.holdCounter = holdLength_;
             wanted = 1;
-        } else if (holdCounter_ >= 1) {
-            --holdCounter_;
+        } else if (state.holdCounter >= 1) {
+            --state.holdCounter;
             wanted = 1;
         } else {
-            open_ = false;
+            state.open = false;
         }
     }
 
     // The glide lands on its target when close, or when a step no longer moves it (a slow glide in float
-    // would otherwise stall a hair short of fully open).
-    const float next = gain_ + (wanted - gain_) * (open_ ? attackCoefficient_ : releaseCoefficient_);
-    gain_ = (std::abs(wanted - next) < gainArrival || next == gain_) ? wanted : next;
+    // would otherwise stall a hair short of fully open). At its target a step changes nothing.
+    if (state.gain != wanted) {
+        const float next =
+            state.gain + (wanted - state.gain) * (state.open ? attackCoefficient_ : releaseCoefficient_);
+        state.gain = (std::abs(wanted - next) < gainArrival || next == state.gain) ? wanted : next;
+    }
 }
 
 float Gate::advance(float key) noexcept {
-    follow(key);
+    follow(followed_, key);
     const float weight = weight_.step();
-    return weight == 1 ? gain_ : gain_ * weight + (1 - weight);
+    const float gain = followed_.gain;
+    return weight == 1 ? gain : gain * weight + (1 - weight);
+}
+
+void Gate::followOnly(const float* keys, std::size_t count) noexcept {
+    Followed state = followed_;
+    for (std::size_t i = 0; i < count; ++i) {
+        follow(state, keys[i]);
+    }
+    followed_ = state;
 }
 
 void Gate::step(float key, float& left, float& right) noexcept {
@@ -117,9 +127,7 @@ void Gate::step(float key, float& left, float& right) noexcept {
 
 void Gate::process(const float* keys, float* left, float* right, std::size_t count) noexcept {
     if (resting()) {
-        for (std::size_t i = 0; i < count; ++i) {
-            follow(keys[i]);
-        }
+        followOnly(keys, count);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -128,14 +136,14 @@ void Gate::process(const float* keys, float* left, float* right, std::size_t cou
 }
 
 void Gate::processKeyedBySelf(float* left, float* right, std::size_t count) noexcept {
-    const bool resting = this->resting();
-    for (std::size_t i = 0; i < count; ++i) {
-        const float key = std::max(std::abs(finiteOrZero(left[i])), std::abs(finiteOrZero(right[i])));
-        if (resting) {
-            follow(key);
-        } else {
-            step(key, left[i], right[i]);
+    std::array<float, 32> keys; // filled before use
+    for (std::size_t done = 0; done < count; done += keys.size()) {
+        const std::size_t n = std::min(keys.size(), count - done);
+        for (std::size_t i = 0; i < n; ++i) {
+            keys[i] =
+                std::max(std::abs(finiteOrZero(left[done + i])), std::abs(finiteOrZero(right[done + i])));
         }
+        process(keys.data(), left + done, right + done, n);
     }
 }
 

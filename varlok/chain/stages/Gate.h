@@ -66,20 +66,32 @@ public:
     void processKeyedBySelf(float* left, float* right, std::size_t count) noexcept;
 
     [[nodiscard]] const GateSettings& settings() const noexcept { return settings_; }
-    [[nodiscard]] float gain() const noexcept { return gain_; }
+    [[nodiscard]] float gain() const noexcept { return followed_.gain; }
     [[nodiscard]] float closedGain() const noexcept { return closedGain_; }
-    [[nodiscard]] bool isOpen() const noexcept { return open_; }
+    [[nodiscard]] bool isOpen() const noexcept { return followed_.open; }
     [[nodiscard]] std::int32_t holdSamples() const noexcept { return holdLength_; }
 
 private:
+    /// What the gate follows of its key: the detector's level, open or closed, the hold countdown and the
+    /// gain's glide.
+    struct Followed {
+        float level = 0;
+        float gain = 0;
+        bool open = false;
+        std::int32_t holdCounter = 0;
+    };
+
     /// Off and faded out: the samples pass untouched, and the weight does not move.
     [[nodiscard]] bool resting() const noexcept { return !on_ && weight_.settled() && weight_.current == 0; }
     /// Thresholds, coefficients, hold and closed gain from the settings and the rate.
     void derive() noexcept;
-    /// Detector, state and gain glide for one key.
-    void follow(float key) noexcept;
+    /// Detector, state and gain glide for one key. While resting a block runs on a copy, which the
+    /// compiler keeps in registers.
+    void follow(Followed& state, float key) const noexcept;
     /// follow, then the weight's step; returns the gain to apply, with the weight.
     float advance(float key) noexcept;
+    /// While resting: the keys followed, the samples not touched.
+    void followOnly(const float* keys, std::size_t count) noexcept;
 
     GateSettings settings_;
     double sampleRateHz_ = 48000;
@@ -90,10 +102,7 @@ private:
     float detectorCoefficient_ = 1;
     float closedGain_ = 0;
     std::int32_t holdLength_ = 0;
-    float level_ = 0;
-    float gain_ = 0;
-    bool open_ = false;
-    std::int32_t holdCounter_ = 0;
+    Followed followed_;
     bool on_ = false;
     SmoothedValue weight_;
 };

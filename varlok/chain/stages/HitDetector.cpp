@@ -1,8 +1,10 @@
 #include "varlok/chain/stages/HitDetector.h"
 
+#include "kit/dsp/Float4.h"
 #include "varlok/chain/stages/HitSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -14,12 +16,35 @@ constexpr double peakFallMs = 10;
 constexpr double averageMs = 40;
 constexpr double holdMs = 60;
 
-float magnitude(const float* samples, std::uint32_t i) noexcept {
-    if (samples == nullptr) {
-        return 0;
-    }
-    const float x = std::abs(samples[i]);
+float magnitude(float sample) noexcept {
+    const float x = std::abs(sample);
     return x < std::numeric_limits<float>::infinity() ? x : 0.0f; // NaN and infinity count as silence
+}
+
+kit::dsp::Float4 magnitude(kit::dsp::Float4 samples) noexcept {
+    using kit::dsp::Float4;
+    const Float4 x = abs(samples);
+    return select(x < Float4(std::numeric_limits<float>::infinity()), x, Float4());
+}
+
+/// levels[i] = the louder magnitude of left[i] and right[i]; a missing side counts as silence.
+void levelsOf(const float* left, const float* right, std::uint32_t count, float* levels) noexcept {
+    using kit::dsp::Float4;
+    if (left != nullptr && right != nullptr) {
+        std::uint32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            // Both finite by now, so maxps is max: the same as std::max below.
+            max(magnitude(Float4::load(left + i)), magnitude(Float4::load(right + i))).store(levels + i);
+        }
+        for (; i < count; ++i) {
+            levels[i] = std::max(magnitude(left[i]), magnitude(right[i]));
+        }
+        return;
+    }
+    const float* side = left != nullptr ? left : right;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        levels[i] = side != nullptr ? magnitude(side[i]) : 0.0f;
+    }
 }
 
 } // namespace
@@ -55,17 +80,31 @@ void HitDetector::record(std::uint32_t position) noexcept {
 }
 
 void HitDetector::follow(const float* left, const float* right, std::uint32_t count) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const float level = std::max(magnitude(left, i), magnitude(right, i));
-        peak_ = std::max(peak_ * peakDecay_, level);
-        if (holdCounter_ == 0 && peak_ >= threshold_ && peak_ >= 2 * average_) {
-            record(i);
-            holdCounter_ = holdLength_;
-        } else if (holdCounter_ > 0) {
-            --holdCounter_;
+    // It runs on every sub-block of the effect: the levels first, then the follower on copies, which stay
+    // in registers.
+    float peak = peak_;
+    float average = average_;
+    std::int32_t hold = holdCounter_;
+    const float averageRise = 1 - averageCoefficient_;
+    std::array<float, 32> levels; // filled before use
+    for (std::uint32_t done = 0; done < count; done += levels.size()) {
+        const auto n = std::min(static_cast<std::uint32_t>(levels.size()), count - done);
+        levelsOf(left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr, n,
+                 levels.data());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            peak = std::max(peak * peakDecay_, levels[i]);
+            if (hold == 0 && peak >= threshold_ && peak >= 2 * average) {
+                record(done + i);
+                hold = holdLength_;
+            } else if (hold > 0) {
+                --hold;
+            }
+            average += averageRise * (peak - average);
         }
-        average_ += (1 - averageCoefficient_) * (peak_ - average_);
     }
+    peak_ = peak;
+    average_ = average;
+    holdCounter_ = hold;
 }
 
 std::span<const std::uint32_t> HitDetector::detect(const float* left, const float* right, std::uint32_t count,
