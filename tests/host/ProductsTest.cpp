@@ -1,6 +1,7 @@
 // Both products as a host meets them: through the module's entry, natively and in the DLL.
 
 #include "kit/FileData.h"
+#include "tests/Aliasing.h"
 #include "tests/host/ModulePath.h"
 #include "tools/host/Host.h"
 #include "tools/host/Instance.h"
@@ -253,29 +254,6 @@ TEST(Products, TheInstrumentKeepsItsSampleInTheProjectAndItsPitchAtAnyRate) {
     }
 }
 
-/// The power of each bin 0 .. n / 2 of samples[from .. from + n): a plain DFT, for a window of whole periods
-/// of any length (no window function needed).
-std::vector<double> powerSpectrum(const std::vector<float>& samples, std::size_t from, std::size_t n) {
-    std::vector<double> cosines(n);
-    std::vector<double> sines(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double angle = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        cosines[i] = std::cos(angle);
-        sines[i] = std::sin(angle);
-    }
-    std::vector<double> power(n / 2 + 1);
-    for (std::size_t k = 0; k < power.size(); ++k) {
-        double re = 0;
-        double im = 0;
-        for (std::size_t i = 0, turn = 0; i < n; ++i, turn = (turn + k) % n) {
-            re += double{samples[from + i]} * cosines[turn];
-            im -= double{samples[from + i]} * sines[turn];
-        }
-        power[k] = re * re + im * im;
-    }
-    return power;
-}
-
 TEST(Products, TheEffectAliasesLessTheMoreItOversamples) {
     // The effect's input is the sine: a 0.5 sine at 2502 Hz, 417 periods in 8000 samples, through Disto 1
     // at its defaults (Gabber Wall, 12 dB drive) with the limiter off. Its harmonics fall on the bins 417 h;
@@ -308,16 +286,8 @@ TEST(Products, TheEffectAliasesLessTheMoreItOversamples) {
             .sampleRateHz = rate, .frames = static_cast<std::int64_t>(tone.frames()), .input = tone};
         auto output = render(*loaded->instance, job);
         ASSERT_TRUE(output) << output.error();
-        const std::vector<double> power = powerSpectrum(output->left, settled, window);
-        double total = 0;
-        double foreign = 0;
-        for (std::size_t k = 1; k < power.size(); ++k) {
-            total += power[k];
-            if (k <= lastBin && k % periods != 0) {
-                foreign += power[k];
-            }
-        }
-        const double foreignDb = 10 * std::log10(foreign / total);
+        const double foreignDb =
+            kit::testing::foreignPowerDb(std::span(output->left).subspan(settled, window), periods, lastBin);
         const std::string factor = row.oversampling == 0 ? "1x" : std::to_string(1 << row.oversampling) + "x";
         EXPECT_LT(foreignDb, row.worstDb) << factor;
         RecordProperty("aliasing_db_" + factor, std::to_string(foreignDb));

@@ -1,5 +1,6 @@
 #include "varlok/chain/stages/Distortion.h"
 
+#include "tests/Aliasing.h"
 #include "tests/varlok/chain/DistortionReference.h"
 #include "varlok/chain/curves/CurvePair.h"
 #include "varlok/chain/curves/CurveTable.h"
@@ -319,47 +320,6 @@ TEST(Distortion, AStraightCurvePassesTheSignalLateBy39SamplesAtEveryFactor) {
 
 // --- Aliasing --------------------------------------------------------------------------------------------
 
-using Complex = std::complex<double>;
-
-/// In place, radix 2.
-void fft(std::vector<Complex>& x) {
-    const std::size_t n = x.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(x[i], x[j]);
-        }
-    }
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        const Complex w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
-        for (std::size_t i = 0; i < n; i += length) {
-            Complex wk = 1;
-            for (std::size_t k = 0; k < length / 2; ++k) {
-                const Complex u = x[i + k];
-                const Complex v = x[i + k + length / 2] * wk;
-                x[i + k] = u + v;
-                x[i + k + length / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
-/// The power of every bin of one window (a whole number of periods, so no window function is needed).
-std::vector<double> powerSpectrum(const float* samples, std::size_t n) {
-    std::vector<Complex> x(samples, samples + n);
-    fft(x);
-    std::vector<double> power(n / 2 + 1);
-    for (std::size_t k = 0; k < power.size(); ++k) {
-        power[k] = std::norm(x[k]);
-    }
-    return power;
-}
-
 TEST(Distortion, AliasesLessTheMoreItOversamples) {
     // A sine of amplitude 0.5 at 213 periods in 4096 samples (2496 Hz): its harmonics fall on the bins 213 h,
     // and since 213 and 4096 share no factor, nothing that folds back at the Nyquist frequency lands on one.
@@ -377,16 +337,8 @@ TEST(Distortion, AliasesLessTheMoreItOversamples) {
         distortion.prepare(rateHz);
         distortion.applySnap(stageOne(row.factor), false); // Soft Knee, 12 dB drive, auto gain
         const Stereo out = render(distortion, mono(sine(24000 + window, toneHz, 0.5f)));
-        const std::vector<double> power = powerSpectrum(out.left.data() + 24000, window);
-        double total = 0;
-        double foreign = 0;
-        for (std::size_t k = 1; k < power.size(); ++k) {
-            total += power[k];
-            if (k <= lastBin && k % periods != 0) {
-                foreign += power[k];
-            }
-        }
-        const double foreignDb = 10 * std::log10(foreign / total);
+        const double foreignDb =
+            kit::testing::foreignPowerDb(std::span(out.left).subspan(24000, window), periods, lastBin);
         EXPECT_LT(foreignDb, row.worstDb) << row.factor << "x";
         RecordProperty("aliasing_db_" + std::to_string(row.factor) + "x", std::to_string(foreignDb));
     }
@@ -519,6 +471,8 @@ TEST(Distortion, TurningOfflineSwitchesTheFactorAtOnceWithoutAGap) {
 }
 
 // --- Bands and stereo ------------------------------------------------------------------------------------
+
+using Complex = std::complex<double>;
 
 /// The magnitude at one bin of a window of whole periods.
 double binMagnitude(const std::vector<float>& samples, std::size_t from, std::size_t window,
