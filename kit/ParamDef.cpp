@@ -12,10 +12,12 @@ double roundHalfAway(double value) noexcept {
     return std::round(value);
 }
 
-/// A positive value that two decimals show below 1.00: "%.0f" would read 0 (or 1 for 0.5) and lie.
-/// Decided on the formatted text itself, so that the rule and what is shown can never disagree.
+/// A value that two decimals show from 0.01 to 0.99: "%.0f" would read 0 (or 1 for 0.5) and lie. Decided
+/// on the formatted text itself, so that the rule and what is shown never disagree; a value that shows
+/// as 0.00 is 0 to the reader as well, and shows as "0".
 bool isBelowOne(double value) {
-    return value > 0 && formatNumber("%.2f", value).starts_with("0.");
+    const std::string twoDecimals = formatNumber("%.2f", value);
+    return value > 0 && twoDecimals.starts_with("0.") && twoDecimals != "0.00";
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {

@@ -47,7 +47,7 @@ constexpr ParamDef attackMs{.id = 9,
                             .key = "attack",
                             .name = "Attack",
                             .unit = ParamUnit::Milliseconds,
-                            .minimum = 0.1,
+                            .minimum = 0,
                             .maximum = 100,
                             .defaultValue = 0.3};
 constexpr ParamDef pan{
@@ -89,6 +89,8 @@ TEST(ParamDef, ShowsValuesInTheirUnit) {
         {rateHz, 1, "1 Hz"},
         {rateHz, 12, "12 Hz"},
         {attackMs, 0.3, "0.30 ms"},
+        {attackMs, 0.002, "0 ms"}, // two decimals would show 0.00, which reads as 0
+        {attackMs, 0.006, "0.01 ms"},
         {attackMs, 1, "1 ms"},
         {pan, 0.4, "C"},
         {pan, -30, "L30"},
