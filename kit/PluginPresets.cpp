@@ -33,7 +33,8 @@ bool Plugin::savePreset(std::string_view name) {
     std::string fileName = presetFileName(name);
     // A factory preset's name always loads the factory preset: "load, tweak, Save" must give one that
     // loads back.
-    if (std::ranges::any_of(factoryPresets(), [&](const FactoryPreset& preset) { return preset.name == fileName; })) {
+    if (std::ranges::any_of(factoryPresets(),
+                            [&](const FactoryPreset& preset) { return preset.name == fileName; })) {
         fileName += " (User)";
     }
     if (!presets_.writeUserPreset(fileName, presetText())) {

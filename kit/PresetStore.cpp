@@ -90,6 +90,11 @@ fs::path temporarySibling(const fs::path& path) {
     return path.parent_path() / name;
 }
 
+/// The file of a preset named `fileName` as it stands.
+fs::path presetFile(const fs::path& directory, std::string_view fileName) {
+    return directory / pathFromUtf8(std::string(fileName) + std::string(presetExtension));
+}
+
 /// The names Windows keeps for devices, whatever the case and the extension: "con.txt" opens the console.
 bool isDeviceName(std::string_view name) {
     std::string_view stem = name.substr(0, name.find('.'));
@@ -102,6 +107,12 @@ bool isDeviceName(std::string_view name) {
     }
     return lowered.size() == 4 && (lowered.starts_with("com") || lowered.starts_with("lpt")) &&
            lowered[3] >= '1' && lowered[3] <= '9';
+}
+
+/// A cleaned name that can be a preset's file: not empty (".txt" is never written, so it is nobody's
+/// preset) and no Windows device.
+bool isPresetFileName(std::string_view fileName) {
+    return !fileName.empty() && !isDeviceName(fileName);
 }
 
 bool containsFolded(std::string_view text, std::string_view foldedNeedle) {
@@ -186,7 +197,7 @@ void PresetStore::readFavourites() {
 }
 
 fs::path PresetStore::userPresetPath(std::string_view name) const {
-    return directory_ / pathFromUtf8(presetFileName(name) + std::string(presetExtension));
+    return presetFile(directory_, presetFileName(name));
 }
 
 std::optional<std::string> PresetStore::readUserPreset(std::string_view name) const {
@@ -194,23 +205,23 @@ std::optional<std::string> PresetStore::readUserPreset(std::string_view name) co
     // characters ("Café Kick", "A?B") that cleaning would drop. Only listed names are taken as they are,
     // so no name can reach outside the directory.
     if (std::ranges::binary_search(userPresetNames(), name, std::less<>{})) {
-        return readWholeFile(directory_ / pathFromUtf8(std::string(name) + std::string(presetExtension)));
+        return readWholeFile(presetFile(directory_, name));
     }
     const std::string fileName = presetFileName(name);
-    if (fileName.empty() || isDeviceName(fileName)) {
-        return std::nullopt; // ".txt" is never written, so it is nobody's preset
+    if (!isPresetFileName(fileName)) {
+        return std::nullopt;
     }
-    return readWholeFile(userPresetPath(name));
+    return readWholeFile(presetFile(directory_, fileName));
 }
 
 bool PresetStore::writeUserPreset(std::string_view name, std::string_view text) {
     const std::string fileName = presetFileName(name);
-    if (fileName.empty() || isDeviceName(fileName)) {
+    if (!isPresetFileName(fileName)) {
         return false; // nothing is opened: on Windows "CON.txt" would be the console
     }
     std::error_code ignored;
     fs::create_directories(directory_, ignored);
-    return writeFileReplacing(userPresetPath(name), text);
+    return writeFileReplacing(presetFile(directory_, fileName), text);
 }
 
 std::vector<std::string> PresetStore::userPresetNames() const {
